@@ -1,0 +1,129 @@
+#pragma once
+// The operating-system layer. Standard C++ only (no Qt), so the Win32 side
+// builds with mingw-w64 alone. Paths are UTF-8 text in Windows form
+// ("C:\Dorventa\exe\"); the POSIX side maps them to host paths underneath.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+inline constexpr std::uint32_t kStillActive = 259;
+
+// Processor architecture numbers as GetNativeSystemInfo reports them.
+enum ProcessorArchitecture : std::uint16_t {
+    ArchIntel = 0,
+    ArchArm = 5,
+    ArchIA64 = 6,
+    ArchAmd64 = 9,
+    ArchArm64 = 12,
+    ArchUnknown = 0xFFFF,
+};
+
+enum class SpecialFolder { Desktop, Windows };
+
+// A started process. exitCode() is kStillActive while it runs.
+class Process {
+public:
+    virtual ~Process() = default;
+    virtual std::uint32_t exitCode() = 0;
+    // Waits at most timeoutMs for the end; true when the process has ended.
+    virtual bool waitFor(int timeoutMs) = 0;
+};
+
+struct DirEntry {
+    std::string name;        // entry name, without folder
+    bool isDirectory = false;
+    bool isHidden = false;
+    bool isReadOnly = false;
+    std::uint64_t size = 0;
+};
+
+// The shell link object: set its fields, then save it to a ".lnk" path.
+class ShellLink {
+public:
+    virtual ~ShellLink() = default;
+    virtual void setDescription(const std::string& text) = 0;
+    virtual void setPath(const std::string& target) = 0;
+    virtual void setArguments(const std::string& args) = 0;
+    virtual void setWorkingDirectory(const std::string& folder) = 0;
+    // Writes the link; false when it cannot be written.
+    virtual bool save(const std::string& linkPath) = 0;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Special folders: the full path without a trailing backslash, or nullopt on failure.
+    virtual std::optional<std::string> specialFolder(SpecialFolder kind) = 0;
+    virtual std::uint16_t nativeProcessorArchitecture() = 0;
+
+    // Shell execution with the default action for the file; the parameters text
+    // is handed over as the command line. nullptr when the start fails.
+    virtual std::unique_ptr<Process> shellExecute(const std::string& file, const std::string& parameters) = 0;
+    // Shell execution with a verb ("runas"), hidden, not waited for; false when it fails to start.
+    virtual bool shellExecuteNoWait(const std::string& verb, const std::string& file) = 0;
+
+    // Files and folders.
+    virtual bool fileExists(const std::string& path) = 0;
+    virtual bool directoryExists(const std::string& path) = 0;
+    virtual bool deleteFile(const std::string& path) = 0;
+    // Copies without overwriting when failIfExists; false on any failure.
+    virtual bool copyFile(const std::string& from, const std::string& to, bool failIfExists) = 0;
+    virtual bool createDirectory(const std::string& path) = 0;    // one level
+    virtual bool forceDirectories(const std::string& path) = 0;   // the whole path
+    virtual bool removeDirectory(const std::string& path) = 0;    // only when empty
+    // Every entry of the folder whatever its attributes, without "." and "..".
+    virtual std::vector<DirEntry> listDirectory(const std::string& path) = 0;
+
+    virtual std::unique_ptr<ShellLink> createShellLink() = 0;
+
+    // The program's data resource of that name (RCDATA), or nullopt when there is none.
+    virtual std::optional<std::string> programResource(const std::string& name) = 0;
+
+    // Host path of a Windows-form path (identity on Windows).
+    virtual std::string hostPath(const std::string& path) = 0;
+    // Windows-form path of a host path (identity on Windows).
+    virtual std::string windowsPath(const std::string& hostPath) = 0;
+
+    // Machine and user.
+    virtual std::string userName() = 0;
+    virtual std::string computerName() = 0;
+    virtual std::string executablePath() = 0;   // Windows-form path of the running program
+
+    // Machine-bound data protection. unprotect gives nullopt when the data is not
+    // something protect made on this machine.
+    virtual std::optional<std::string> protectData(const std::string& plain) = 0;
+    virtual std::optional<std::string> unprotectData(const std::string& blob) = 0;
+};
+
+// The process-wide layer. Tests replace it with setCurrent and get the previous one back.
+Platform& current();
+std::unique_ptr<Platform> setCurrent(std::unique_ptr<Platform> p);
+
+// Resources are supplied by the program (on POSIX there is no resource section);
+// the provider answers a name with its bytes.
+using ResourceProvider = std::function<std::optional<std::string>(const std::string& name)>;
+void setResourceProvider(ResourceProvider provider);
+std::optional<std::string> resourceFromProvider(const std::string& name);
+
+// The native implementation of this build.
+std::unique_ptr<Platform> createNative();
+
+// Replaces the current layer for one scope.
+class ScopedPlatform {
+public:
+    explicit ScopedPlatform(std::unique_ptr<Platform> p) : FPrevious(setCurrent(std::move(p))) {}
+    ~ScopedPlatform() { setCurrent(std::move(FPrevious)); }
+    ScopedPlatform(const ScopedPlatform&) = delete;
+    ScopedPlatform& operator=(const ScopedPlatform&) = delete;
+
+private:
+    std::unique_ptr<Platform> FPrevious;
+};
+
+} // namespace platform

@@ -1,0 +1,45 @@
+#pragma once
+// POSIX side of the platform layer: Windows-form paths mapped the way Wine maps
+// them, Windows programs and batch files started through Wine, shell links
+// written as freedesktop launchers.
+#include "Platform.h"
+
+namespace platform::posix {
+
+// The Wine prefix: $WINEPREFIX, or ~/.wine.
+std::string winePrefix();
+// Splits a Windows command-line text into arguments (blanks separate, double quotes group).
+std::vector<std::string> splitCommandLine(const std::string& text);
+// Full path of a program found on PATH, or empty.
+std::string findOnPath(const std::string& program);
+
+class PosixPlatform : public Platform {
+public:
+    std::optional<std::string> specialFolder(SpecialFolder kind) override;
+    std::uint16_t nativeProcessorArchitecture() override;
+    std::unique_ptr<Process> shellExecute(const std::string& file, const std::string& parameters) override;
+    bool shellExecuteNoWait(const std::string& verb, const std::string& file) override;
+    bool fileExists(const std::string& path) override;
+    bool directoryExists(const std::string& path) override;
+    bool deleteFile(const std::string& path) override;
+    bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override;
+    bool createDirectory(const std::string& path) override;
+    bool forceDirectories(const std::string& path) override;
+    bool removeDirectory(const std::string& path) override;
+    std::vector<DirEntry> listDirectory(const std::string& path) override;
+    std::unique_ptr<ShellLink> createShellLink() override;
+    std::optional<std::string> programResource(const std::string& name) override;
+    std::string hostPath(const std::string& path) override;
+    std::string windowsPath(const std::string& hostPath) override;
+    std::string userName() override;
+    std::string computerName() override;
+    std::string executablePath() override;
+    std::optional<std::string> protectData(const std::string& plain) override;
+    std::optional<std::string> unprotectData(const std::string& blob) override;
+
+    // The argument vector that starts a file the way the shell's default action
+    // would, or empty when it cannot be started (missing file, no Wine, not executable).
+    std::vector<std::string> commandFor(const std::string& file, const std::string& parameters);
+};
+
+} // namespace platform::posix
