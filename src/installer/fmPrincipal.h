@@ -1,0 +1,174 @@
+#pragma once
+// The installer's wizard window. Its step routines live in units by concern:
+//   fmPrincipal.cpp            window, controls, creation/show, Próximo/Voltar, summary, folder chooser
+//   fmPrincipalCatalogo.cpp    release catalogue (version list, executables table)
+//   fmPrincipalDownloads.cpp   downloads and unpack
+//   fmPrincipalScripts.cpp     batch files, the runner, CAPICOM, data resources
+//   fmPrincipalAtalhos.cpp     desktop shortcuts
+//   fmPrincipalInstalacao.cpp  the installation run
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QTabBar;
+class QStackedWidget;
+class QKeyEvent;
+class QFileDialog;
+class TMemTable;
+
+// The page control: pages in order, only the current page's tab visible, tabs
+// not switchable by clicking.
+class TPageControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPageControl(QWidget* parent);
+    QWidget* addPage(const QString& objectName, const QString& caption);
+    // Showing a page makes it the current and only visible page.
+    void showPage(QWidget* page);
+    void hidePage(QWidget* page);
+    void setActivePage(QWidget* page);
+    QWidget* activePage() const;
+    bool isPageVisible(QWidget* page) const;
+    QString tabCaption() const;  // the caption shown on the one visible tab
+
+private:
+    void refresh();
+    QTabBar* FTabs;
+    QStackedWidget* FStack;
+    QList<QWidget*> FPages;
+    QList<bool> FVisible;
+};
+
+// What the window shows as a message box; tests and the unattended mode replace it.
+struct TInteracao {
+    virtual ~TInteracao() = default;
+    // A warning box with OK.
+    virtual void aviso(const QString& texto) = 0;
+    // A plain box with OK.
+    virtual void mensagem(const QString& texto) = 0;
+    // An error-type box with Yes and No; true for Yes.
+    virtual bool perguntaErroSimNao(const QString& texto) = 0;
+    // The folder chooser: returns the chosen file path, or an empty text when cancelled.
+    virtual QString escolherArquivo(QWidget* parent, const QString& nomeArquivo) = 0;
+};
+
+class TfrmPrincipal : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmPrincipal(QWidget* parent = nullptr, TInteracao* interacao = nullptr);
+    ~TfrmPrincipal() override;
+
+    // Controls, public as the form's published fields.
+    QWidget* Panel2 = nullptr;
+    QPushButton* btnVoltar = nullptr;
+    QPushButton* btnProximo = nullptr;
+    QPushButton* btnInstalar = nullptr;
+    QPushButton* btnFechar = nullptr;
+    TPageControl* pgcPrincipal = nullptr;
+    QWidget* tbsPasso1 = nullptr;
+    QWidget* tbsTarefas = nullptr;
+    QWidget* tbsExecutaveis = nullptr;
+    QWidget* tbsPronto = nullptr;
+    QWidget* tbsInstalando = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* edtDiretorioSistema = nullptr;
+    QLabel* Label2 = nullptr;
+    QComboBox* cbbComponentes = nullptr;
+    QLabel* Label8 = nullptr;
+    QComboBox* cbbVersao = nullptr;
+    QLabel* JvImage1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label5 = nullptr;
+    QCheckBox* chkFirebird = nullptr;
+    QCheckBox* chkIbExpert = nullptr;
+    QCheckBox* chkScript = nullptr;
+    QLabel* Label4 = nullptr;
+    QCheckBox* chkCapicom = nullptr;
+    QTableView* grdScript = nullptr;   // the executables grid
+    TMemTable* mmtExecutaveis = nullptr;
+    QLabel* Label6 = nullptr;
+    QPlainTextEdit* mmPronto = nullptr;
+    QLabel* lblDownload = nullptr;
+    QProgressBar* pbDownload = nullptr;
+
+    // Event handlers.
+    void FormCreate();
+    void FormShow();
+    void btnProximoClick();
+    void btnVoltarClick();
+    void btnInstalarClick();
+    void btnFecharClick();
+    void edtDiretorioSistemaRightButtonClick();
+    void edtDiretorioSistemaKeyDown(int key, Qt::KeyboardModifiers shift);
+    void cbbVersaoExit();
+
+    // Release catalogue.
+    void ListarVersao();
+    void CarregarExe();
+    void CarregarExeS3();
+    void LimparCds(TMemTable* pClientDataSet);
+
+    // Downloads and unpack.
+    void BaixarS3(const QString& pArquivo, const QString& pPasta);
+    void BaixarSistema();
+    void BaixarFB();
+    void BaixarIbExpert();
+    void BaixarInstalar(const QString& pNomeArquivo);
+    void BaixarExecutaveis();
+    void BaixarScript();
+    void BaixarAtualizarexe();
+    void InstalarMonitor();
+    QString ListarArquivosPasta(const QString& pPasta);
+
+    // Batch files, the runner, CAPICOM, data resources.
+    bool ExecutarAguardar(const QString& pArquivo);
+    QString PastaWindows();
+    void InstalarCapicom();
+    void SalvarArquivo(const QString& pNomeArquivo, const QString& pExtensao);
+
+    // Desktop shortcuts.
+    void CriarAtalho();
+
+    // The user's desktop folder, as the shell gives it.
+    QString Desktop();
+    // The 64-bit test of the native system.
+    static bool Sistema64Bits();
+
+    // State read by tests and by the steps.
+    QString FPastaExecutavel;
+    bool F64 = false;
+    QString DirDesktop;
+    QString FPastaScript;
+    QString FNomeArquivo;
+    bool FAtualizado = false;
+    bool FBaixandoArquivo = false;
+    std::int32_t FTamanhoArquivo = 0;
+
+    // The installation folder text ({F}).
+    QString Pasta() const;
+    TInteracao& Interacao() { return *FInteracao; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* obj, QEvent* e) override;
+
+private:
+    void criarControles();
+    void montarResumo();
+    void criarModuloArmazenamento();
+    std::unique_ptr<TInteracao> FInteracaoPropria;
+    TInteracao* FInteracao = nullptr;
+    bool FMostrado = false;
+};
