@@ -54,6 +54,8 @@ private:
 // What the window shows as a message box; tests and the unattended mode replace it.
 struct TInteracao {
     virtual ~TInteracao() = default;
+    // The application's error display (an error box with OK).
+    virtual void erro(const QString& texto) = 0;
     // A warning box with OK.
     virtual void aviso(const QString& texto) = 0;
     // A plain box with OK.
@@ -168,6 +170,8 @@ private:
     void criarControles();
     void montarResumo();
     void criarModuloArmazenamento();
+    // Runs an event handler; an error that escapes it is shown by the error display.
+    void protegido(const std::function<void()>& handler);
     std::unique_ptr<TInteracao> FInteracaoPropria;
     TInteracao* FInteracao = nullptr;
     bool FMostrado = false;
