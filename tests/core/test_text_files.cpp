@@ -1,0 +1,50 @@
+#include "Exceptions.h"
+#include "TextFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(TextFiles, Windows1252RoundTrip) {
+    const QString text = QStringLiteral("Instalação Compacta – “€” ÿ Œ");
+    const QByteArray bytes = TextFiles::toWindows1252(text);
+    EXPECT_EQ(bytes, QByteArray("Instala\xe7\xe3o Compacta \x96 \x93\x80\x94 \xff \x8c"));
+    EXPECT_EQ(TextFiles::fromWindows1252(bytes), text);
+    EXPECT_EQ(TextFiles::toWindows1252(QStringLiteral("日本")), QByteArray("??"));
+}
+
+TEST(TextFiles, ListTextEndsEveryLineWithCrLf) {
+    EXPECT_EQ(TextFiles::listText({}), QString());
+    EXPECT_EQ(TextFiles::listText({QString(), QStringLiteral("a")}), QStringLiteral("\r\na\r\n"));
+    EXPECT_EQ(TextFiles::splitLines(QStringLiteral("a\r\nb\nc\rd\r\n")),
+              (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(TextFiles::splitLines(QStringLiteral("\r\nx\r\n\r\n")), (QStringList{"", "x", ""}));
+}
+
+TEST(TextFiles, SavesAnsiLinesAndReadsThemBack) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("instalacao.bat"));
+    TextFiles::saveAnsiLines(path, {QStringLiteral("\"C:\\Dorventa\\7za.exe\" x"), QStringLiteral("ção")});
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\"C:\\Dorventa\\7za.exe\" x\r\n\xe7\xe3o\r\n"));
+    EXPECT_EQ(TextFiles::loadLines(path), (QStringList{"\"C:\\Dorventa\\7za.exe\" x", "ção"}));
+
+    // UTF-16 with a byte-order mark is read as such.
+    QFile u(dir.filePath(QStringLiteral("u16.ini")));
+    ASSERT_TRUE(u.open(QIODevice::WriteOnly));
+    u.write(QByteArray("\xff\xfe[\0A\0]\0\r\0\n\0\xe7\0", 14));
+    u.close();
+    EXPECT_EQ(TextFiles::loadText(u.fileName()), QStringLiteral("[A]\r\nç"));
+}
+
+TEST(TextFiles, FailuresRaiseFileErrors) {
+    EXPECT_THROW(TextFiles::saveAnsiLines(QStringLiteral("/nao/existe/x.bat"), {QStringLiteral("a")}), EFCreateError);
+    EXPECT_THROW(TextFiles::loadText(QStringLiteral("/nao/existe/x.ini")), EFOpenError);
+    try {
+        TextFiles::loadText(QStringLiteral("/nao/existe/x.ini"));
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("/nao/existe/x.ini")));
+    }
+}
