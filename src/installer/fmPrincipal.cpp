@@ -120,6 +120,10 @@ QCheckBox* check(QWidget* parent, const char* name, const QString& text, int x, 
 
 } // namespace
 
+std::unique_ptr<TInteracao> criarInteracaoJanelas(QWidget* owner) {
+    return std::make_unique<TInteracaoJanelas>(owner);
+}
+
 // ---------------------------------------------------------------- TPageControl
 
 TPageControl::TPageControl(QWidget* parent) : QWidget(parent) {
@@ -205,7 +209,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent, TInteracao* interacao) : QWidget(p
     if (interacao) {
         FInteracao = interacao;
     } else {
-        FInteracaoPropria = std::make_unique<TInteracaoJanelas>(this);
+        FInteracaoPropria = criarInteracaoJanelas(this);
         FInteracao = FInteracaoPropria.get();
     }
     criarControles();

@@ -66,6 +66,9 @@ struct TInteracao {
     virtual QString escolherArquivo(QWidget* parent, const QString& nomeArquivo) = 0;
 };
 
+// The interaction of the running program: message boxes and the save dialog.
+std::unique_ptr<TInteracao> criarInteracaoJanelas(QWidget* owner);
+
 class TfrmPrincipal : public QWidget {
     Q_OBJECT
 public:
