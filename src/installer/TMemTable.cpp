@@ -44,5 +44,5 @@ Qt::ItemFlags TMemTable::flags(const QModelIndex& index) const {
 
 QVariant TMemTable::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    return section == colCHECKBOX ? QStringLiteral("CHECKBOX") : QStringLiteral("NOME");
+    return section == colCHECKBOX ? QString() : QStringLiteral("NOME");
 }

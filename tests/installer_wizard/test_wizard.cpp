@@ -299,6 +299,42 @@ TEST_F(WizardTest, ArchitectureDecidesF64) {
     }
 }
 
+// Renders each of the five pages; with QEL_SCREENSHOT_DIR set the pictures are kept for a look.
+TEST_F(WizardTest, RendersEveryPage) {
+    auto& f = form();
+    f.setAttribute(Qt::WA_DontShowOnScreen);
+    f.show();
+    f.cbbComponentes->setCurrentIndex(2);
+    f.mmtExecutaveis->Append(true, "DorventaPDV.exe");
+    f.mmtExecutaveis->Append(false, "DorventaNFe.exe");
+    f.chkFirebird->setChecked(true);
+    f.chkCapicom->setChecked(true);
+    const QString dir = qEnvironmentVariable("QEL_SCREENSHOT_DIR");
+    QStringList pages;
+    auto shot = [&] {
+        QApplication::processEvents();
+        const QImage img = f.grab().toImage();
+        EXPECT_EQ(img.size(), QSize(470, 378) * img.devicePixelRatio());
+        pages << f.pgcPrincipal->activePage()->objectName();
+        if (!dir.isEmpty()) img.save(dir + "/" + QString::number(pages.size()) + "-" + pages.last() + ".png");
+    };
+    shot();
+    for (int i = 0; i < 3; ++i) {
+        f.btnProximo->click();
+        shot();
+    }
+    // The last page as the run shows it.
+    f.btnInstalar->setEnabled(false);
+    f.btnVoltar->setEnabled(false);
+    f.btnProximo->setEnabled(false);
+    f.pgcPrincipal->setActivePage(f.tbsInstalando);
+    f.pgcPrincipal->hidePage(f.tbsPronto);
+    f.pgcPrincipal->showPage(f.tbsInstalando);
+    shot();
+    EXPECT_EQ(pages, (QStringList{"tbsPasso1", "tbsTarefas", "tbsExecutaveis", "tbsPronto", "tbsInstalando"}));
+    EXPECT_EQ(f.pgcPrincipal->tabCaption(), "Instalando...");
+}
+
 TEST_F(WizardTest, FecharClosesTheWindow) {
     auto& f = form();
     f.setAttribute(Qt::WA_DontShowOnScreen);
