@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "Platform.h"
 #include "TMemTable.h"
+#include "uArmazenamento.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,6 +40,9 @@ public:
     }
     void aviso(const QString& texto) override {
         QMessageBox::warning(FOwner, QApplication::applicationDisplayName(), texto);
+    }
+    void avisoTitulo(const QString& texto, const QString& titulo) override {
+        QMessageBox::warning(FOwner, titulo, texto);
     }
     void mensagem(const QString& texto) override {
         QMessageBox::information(FOwner, QApplication::applicationDisplayName(), texto);

@@ -7,6 +7,7 @@
 //   fmPrincipalAtalhos.cpp     desktop shortcuts
 //   fmPrincipalInstalacao.cpp  the installation run
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -27,6 +28,7 @@ class QStackedWidget;
 class QKeyEvent;
 class QFileDialog;
 class TMemTable;
+class TArmazenamento;
 
 // The page control: pages in order, only the current page's tab visible, tabs
 // not switchable by clicking.
@@ -64,6 +66,13 @@ struct TInteracao {
     virtual bool perguntaErroSimNao(const QString& texto) = 0;
     // The folder chooser: returns the chosen file path, or an empty text when cancelled.
     virtual QString escolherArquivo(QWidget* parent, const QString& nomeArquivo) = 0;
+    // A warning box with OK and its own caption.
+    virtual void avisoTitulo(const QString& texto, const QString& titulo) {
+        (void)titulo;
+        aviso(texto);
+    }
+    // A line of the run's record (no box); the unattended mode writes it to its log.
+    virtual void registro(const QString& texto) { (void)texto; }
 };
 
 // The interaction of the running program: message boxes and the save dialog.
@@ -136,6 +145,9 @@ public:
     void BaixarAtualizarexe();
     void InstalarMonitor();
     QString ListarArquivosPasta(const QString& pPasta);
+    // Why a name from a bucket key may not become a local path below a folder
+    // (it would leave it), or an empty text when it may.
+    static QString MotivoNomeRecusado(const QString& pNome);
 
     // Batch files, the runner, CAPICOM, data resources.
     bool ExecutarAguardar(const QString& pArquivo);
@@ -168,6 +180,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* obj, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void criarControles();
@@ -178,4 +191,14 @@ private:
     std::unique_ptr<TInteracao> FInteracaoPropria;
     TInteracao* FInteracao = nullptr;
     bool FMostrado = false;
+
+    // Steps' helpers.
+    TArmazenamento& Armazenamento();
+    void gravarBat(const QString& pNome, const QStringList& pLinhas);
+    void mostrarProgresso(const QString& pNome, std::int64_t pRecebidos, std::int64_t pTotal);
+    void esconderProgresso();
+    std::unique_ptr<TArmazenamento> FArmazenamento;  // owned when this window created it
+    QElapsedTimer FProgresso;
+    bool FInstalando = false;
+    bool FFecharPedido = false;
 };

@@ -1,0 +1,230 @@
+// Downloads from the release bucket, the unpack steps and the local folder listing.
+#include "fmPrincipal.h"
+#include "uArmazenamento.h"
+
+#include "Exceptions.h"
+#include "Platform.h"
+#include "TMemTable.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRegularExpression>
+
+#include <climits>
+
+namespace {
+
+const QString kTituloErroBaixar = QStringLiteral("Erro ao baixar arquivos...");
+constexpr qint64 kIntervaloProgressoMs = 50;
+
+QString q(const QString& s) { return QStringLiteral("\"") + s + QStringLiteral("\""); }
+
+} // namespace
+
+// A name taken from a bucket key becomes a local path below a target folder, so
+// it must stay inside it: no empty name, no drive or stream colon, no absolute
+// path, no segment made only of dots and blanks ("..", "...", ". ."), which
+// Windows would resolve to a parent folder.
+QString TfrmPrincipal::MotivoNomeRecusado(const QString& pNome) {
+    const QString recusa = QStringLiteral("Nome de arquivo recusado: \"%1\" sairia da pasta de destino.").arg(pNome);
+    if (pNome.isEmpty()) return QStringLiteral("Nome de arquivo recusado: o nome está vazio.");
+    if (pNome.contains(u':')) return recusa;
+    for (const QChar c : pNome)
+        if (c.unicode() < 0x20) return recusa;
+    const QStringList partes = pNome.split(QRegularExpression(QStringLiteral("[\\\\/]")));
+    for (const QString& parte : partes) {
+        bool soPontos = true;
+        for (const QChar c : parte)
+            if (c != u'.' && c != u' ') soPontos = false;
+        if (soPontos) return recusa;  // also the empty segment of a leading or doubled separator
+    }
+    return {};
+}
+
+void TfrmPrincipal::mostrarProgresso(const QString& pNome, std::int64_t pRecebidos, std::int64_t pTotal) {
+    // The bar counts in units that fit an int: bytes, or bytes shifted right for
+    // objects past 2 GiB. The label shows the exact 64-bit counts.
+    int deslocamento = 0;
+    while ((pTotal >> deslocamento) > INT_MAX) ++deslocamento;
+    pbDownload->setMaximum(static_cast<int>(pTotal >> deslocamento));
+    pbDownload->setValue(static_cast<int>(std::min(pRecebidos, pTotal) >> deslocamento));
+    lblDownload->setText(QStringLiteral("Baixando %1: %2 de %3").arg(pNome).arg(pRecebidos).arg(pTotal));
+    lblDownload->setVisible(true);
+    pbDownload->setVisible(true);
+    lblDownload->adjustSize();
+    QCoreApplication::processEvents();
+}
+
+void TfrmPrincipal::esconderProgresso() {
+    lblDownload->setText(QString());
+    pbDownload->setValue(0);
+    lblDownload->setVisible(false);
+    pbDownload->setVisible(false);
+    QCoreApplication::processEvents();
+}
+
+void TfrmPrincipal::BaixarS3(const QString& pArquivo, const QString& pPasta) {
+    TArmazenamento& dm = Armazenamento();
+    const QString nome = TArmazenamento::NomeArquivo(pArquivo);
+    FProgresso.start();
+    std::int64_t ultimoTotal = 0, ultimoRecebido = 0, totalMostrado = 0;
+    mostrarProgresso(nome, 0, 0);
+    try {
+        dm.DownloadObject(pPasta, pArquivo, [&](std::int64_t recebidos, std::int64_t total) {
+            ultimoTotal = total;
+            ultimoRecebido = recebidos;
+            // Repaint when the size becomes known, then a few times a second, not
+            // once per network chunk.
+            if (total == totalMostrado && FProgresso.elapsed() < kIntervaloProgressoMs && recebidos != total) return;
+            totalMostrado = total;
+            FProgresso.restart();
+            mostrarProgresso(nome, recebidos, total);
+        });
+    } catch (...) {
+        esconderProgresso();
+        throw;
+    }
+    mostrarProgresso(nome, ultimoRecebido, ultimoTotal);
+    FInteracao->registro(QStringLiteral("Baixado %1/%2: %3 bytes").arg(pPasta, nome).arg(ultimoRecebido));
+    esconderProgresso();
+}
+
+void TfrmPrincipal::BaixarSistema() {
+    auto& so = platform::current();
+    const QString F = Pasta();
+    so.forceDirectories(F.toStdString());
+    gravarBat(QStringLiteral("instalacao.bat"),
+              {q(F + QStringLiteral("7za.exe")) + QStringLiteral(" x ") + q(F + QStringLiteral("instalacao.zip")) +
+               QStringLiteral(" -o") + q(F)});
+    BaixarS3(F + QStringLiteral("7za.exe"), QStringLiteral("instalacao"));
+    BaixarS3(F + QStringLiteral("instalacao.zip"), QStringLiteral("instalacao"));
+    // An earlier installation keeps its files: the package is not unpacked over them.
+    if (!so.directoryExists((F + QStringLiteral("exe")).toStdString())) ExecutarAguardar(F + QStringLiteral("instalacao.bat"));
+}
+
+void TfrmPrincipal::BaixarFB() {
+    auto& so = platform::current();
+    const QString F = Pasta();
+    so.forceDirectories(F.toStdString());
+    const QString setup = F64 ? QStringLiteral("firebird-3.0.64.exe") : QStringLiteral("firebird-3.0.32.exe");
+    const QString unins64 = QStringLiteral("C:\\Program Files\\Firebird\\Firebird_2_5\\unins000.exe");
+    const QString unins32 = QStringLiteral("C:\\Program Files (x86)\\Firebird\\Firebird_2_5\\unins000.exe");
+    QStringList linhas;
+    if (so.fileExists(unins64.toStdString())) linhas << q(unins64);
+    else if (so.fileExists(unins32.toStdString())) linhas << q(unins32);
+    linhas << q(F + setup) + QStringLiteral("  /SP- /VERYSILENT /COPYFBCLIEN /NORESTART");
+    gravarBat(QStringLiteral("instalacao.bat"), linhas);
+    BaixarS3(F + setup, QStringLiteral("instalacao/firebird"));
+    ExecutarAguardar(F + QStringLiteral("instalacao.bat"));
+}
+
+void TfrmPrincipal::BaixarIbExpert() {
+    auto& so = platform::current();
+    const QString F = Pasta();
+    so.forceDirectories(F.toStdString());
+    gravarBat(QStringLiteral("instalacao.bat"),
+              {q(F + QStringLiteral("7za.exe")) + QStringLiteral(" x ") + q(F + QStringLiteral("ibexpert.zip")) +
+               QStringLiteral(" -o") + q(F + QStringLiteral("\\ibexpert"))});
+    BaixarS3(F + QStringLiteral("7za.exe"), QStringLiteral("instalacao"));
+    BaixarS3(F + QStringLiteral("ibexpert.zip"), QStringLiteral("instalacao/firebird"));
+    ExecutarAguardar(F + QStringLiteral("instalacao.bat"));
+}
+
+void TfrmPrincipal::BaixarInstalar(const QString& pNomeArquivo) {
+    FNomeArquivo.clear();
+    if (pNomeArquivo == QStringLiteral("script")) return;
+    FNomeArquivo = pNomeArquivo;
+    FAtualizado = false;
+    const QString P = Pasta() + QStringLiteral("exe\\");
+    QString erro = MotivoNomeRecusado(pNomeArquivo);
+    if (erro.isEmpty()) {
+        for (int tentativa = 0; tentativa < 2 && !FAtualizado; ++tentativa) {
+            try {
+                BaixarS3(P + pNomeArquivo, FPastaExecutavel);
+                FAtualizado = true;
+                erro.clear();
+            } catch (const Exception& e) {
+                FAtualizado = false;
+                erro = e.Message();
+            } catch (const std::exception& e) {
+                FAtualizado = false;
+                erro = QString::fromUtf8(e.what());
+            }
+        }
+    }
+    if (FAtualizado) {
+        // Refresh the copy kept in exe\util\, when there is one.
+        auto& so = platform::current();
+        const std::string copia = (Pasta() + QStringLiteral("exe\\util\\") + pNomeArquivo).toStdString();
+        if (so.fileExists(copia)) {
+            so.deleteFile(copia);
+            so.copyFile((P + pNomeArquivo).toStdString(), copia, true);
+        }
+    }
+    if (!FAtualizado) FInteracao->avisoTitulo(erro, kTituloErroBaixar);
+}
+
+void TfrmPrincipal::BaixarExecutaveis() {
+    const bool todos = cbbComponentes->currentIndex() == 1;
+    for (int linha = 0; linha < mmtExecutaveis->RecordCount(); ++linha)
+        if (todos || mmtExecutaveis->Checkbox(linha)) BaixarInstalar(mmtExecutaveis->Nome(linha));
+}
+
+void TfrmPrincipal::BaixarScript() {
+    if (FPastaScript.isEmpty()) return;
+    try {
+        platform::current().forceDirectories(FPastaScript.toStdString());
+        const QString local = ListarArquivosPasta(FPastaScript);
+        const QStringList lista = Armazenamento().FileList(QStringLiteral("script"));
+        for (const QString& entrada : lista) {
+            const qsizetype barra = entrada.indexOf(u'/');
+            FNomeArquivo = barra < 0 ? entrada : entrada.mid(barra + 1);
+            // Scripts already present (the name anywhere in the listing) are kept.
+            if (!FNomeArquivo.isEmpty() && local.contains(FNomeArquivo, Qt::CaseSensitive)) continue;
+            if (FNomeArquivo == QStringLiteral("..") || FNomeArquivo == QStringLiteral(".")) continue;
+            const QString recusa = MotivoNomeRecusado(FNomeArquivo);
+            if (!recusa.isEmpty()) throw Exception(recusa);
+            FBaixandoArquivo = true;
+            BaixarS3(FPastaScript + FNomeArquivo, QStringLiteral("script"));
+            FBaixandoArquivo = false;
+        }
+    } catch (const Exception& e) {
+        FBaixandoArquivo = false;
+        FInteracao->avisoTitulo(e.Message(), kTituloErroBaixar);
+    }
+}
+
+void TfrmPrincipal::BaixarAtualizarexe() {
+    auto& so = platform::current();
+    const QString alvo = Pasta() + QStringLiteral("exe\\atualizar.exe");
+    if (so.fileExists(alvo.toStdString())) so.deleteFile(alvo.toStdString());
+    BaixarS3(alvo, FPastaExecutavel);
+}
+
+void TfrmPrincipal::InstalarMonitor() {
+    BaixarInstalar(QStringLiteral("desinstalarservico.bat"));
+    BaixarInstalar(QStringLiteral("iniciarservico.bat"));
+    BaixarInstalar(QStringLiteral("instalarservico.bat"));
+    const QString P = Pasta() + QStringLiteral("exe\\");
+    ExecutarAguardar(P + QStringLiteral("desinstalarservico.bat"));
+    ExecutarAguardar(P + QStringLiteral("instalarservico.bat"));
+    platform::current().shellExecuteNoWait("runas", (P + QStringLiteral("iniciarservico.bat")).toStdString());
+}
+
+QString TfrmPrincipal::ListarArquivosPasta(const QString& pPasta) {
+    // The folder text followed by "*": the entries of the folder part whose names
+    // begin with what follows its last backslash (nothing, for a folder text ending in one).
+    const qsizetype barra = pPasta.lastIndexOf(u'\\');
+    const QString pasta = pPasta.left(barra + 1);
+    const QString inicio = pPasta.mid(barra + 1);
+    QString texto;
+    for (const auto& entrada : platform::current().listDirectory(pasta.toStdString())) {
+        const QString nome = QString::fromStdString(entrada.name);
+        if (nome == QStringLiteral(".") || nome == QStringLiteral("..")) continue;
+        if (!nome.startsWith(inicio, Qt::CaseInsensitive)) continue;
+        texto += pPasta + nome + QStringLiteral("\r\n");
+    }
+    return texto;
+}

@@ -1,0 +1,50 @@
+// The installation run behind Instalar.
+#include "fmPrincipal.h"
+
+#include "Exceptions.h"
+#include "Platform.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QPushButton>
+
+void TfrmPrincipal::btnInstalarClick() {
+    btnInstalar->setEnabled(false);
+    btnVoltar->setEnabled(false);
+    btnProximo->setEnabled(false);
+    pgcPrincipal->setActivePage(tbsInstalando);
+    pgcPrincipal->hidePage(tbsPronto);
+    pgcPrincipal->showPage(tbsInstalando);
+    FInstalando = true;
+    try {
+        FPastaScript = Pasta() + QStringLiteral("exe\\script\\");
+        BaixarSistema();
+        if (chkFirebird->isChecked()) BaixarFB();
+        if (chkIbExpert->isChecked()) BaixarIbExpert();
+        BaixarInstalar(QStringLiteral("DorventaERP.exe"));
+        BaixarExecutaveis();
+        if (chkScript->isChecked()) BaixarScript();
+        CriarAtalho();
+        if (chkCapicom->isChecked()) InstalarCapicom();
+        BaixarAtualizarexe();
+        FInteracao->mensagem(QStringLiteral("Sistema Instalado com Sucesso!"));
+        btnFechar->setText(QStringLiteral("Concluir"));
+    } catch (const std::exception& e) {
+        FInteracao->registro(QStringLiteral("Falha: ") + QString::fromUtf8(e.what()));
+        if (FInteracao->perguntaErroSimNao(QStringLiteral("Erro ao Instalar Sistema, Deseja apagar todas informacoes?")))
+            platform::current().removeDirectory(Pasta().toStdString());  // only when empty
+    }
+    FInstalando = false;
+    if (FFecharPedido) close();
+}
+
+void TfrmPrincipal::closeEvent(QCloseEvent* e) {
+    // Closing during the run is deferred until it has ended: the window would
+    // otherwise go away under a step that is still writing files.
+    if (FInstalando) {
+        FFecharPedido = true;
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
