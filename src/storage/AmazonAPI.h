@@ -247,6 +247,10 @@ public:
     // RFC 1123 date with "GMT".
     QString CurrentTime() override;
 
+    // Signs one more header (lower-case name) in the next request, beside the
+    // required ones, content-type, content-md5 and the x-amz- headers.
+    void SignHeader(const QString& AName);
+
     // The canonical request built by the last MakeStringToSign.
     QString LastCanonicalRequest() const { return FLastCanonicalRequest; }
     // The Authorization value the last SignRequest produced (for diagnostics).

@@ -25,6 +25,10 @@ class ENetHTTPClientException : public Exception {
 // Progress of one transfer: bytes received so far and the announced total (0 when unknown).
 using TProgressoTransferencia = std::function<void(qint64 recebidos, qint64 total)>;
 
+// Percent-encodes the UTF-8 bytes of a text: bytes below 33 or above 126, the
+// characters * < > # % " { } | \ ^ [ ] ` and those of AExtra become %XX.
+QString CloudURLEncode(const QString& AValue, QByteArrayView AExtra);
+
 // Name=value lines ("TStrings" with names): lookups ignore letter case in names.
 namespace NameValue {
 QString Name(const QString& pLinha);
@@ -306,6 +310,10 @@ protected:
     // Called after a completed exchange: true to send the request once more
     // (the hook may change the headers).
     virtual bool RetryRequest(const TCloudHTTP& AHttp, const QByteArray& ABody, QStringList* Headers, int AAttempt);
+
+    // The query string of both variants; EqualsForEmpty writes "=" after a name without value.
+    QString BuildQueryString(const QString& Prefix, const QStringList* QueryParameters, bool DoingURL, bool Sort,
+                             bool EqualsForEmpty);
 
     std::unique_ptr<TCloudHTTP> IssueRequest(const QString& Verb, const QString& URL, QStringList* Headers,
                                              TCloudResponseInfo* ResponseInfo, QIODevice* Content,
