@@ -1,0 +1,72 @@
+#pragma once
+// Test support: a database freshly copied from the schema template of the private
+// Firebird server (scripts/services/firebird.sh), and a platform layer whose
+// executable path and user name a test chooses.
+#include "Platform.h"
+#include "uFDQuery.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+class TBancoTeste {
+public:
+    // Copies the template to a new file; raises when the server's variables are missing.
+    TBancoTeste();
+    ~TBancoTeste();
+    TBancoTeste(const TBancoTeste&) = delete;
+    TBancoTeste& operator=(const TBancoTeste&) = delete;
+
+    QString Arquivo() const { return FArquivo; }
+    static QString Servidor();
+    static QString Usuario();
+    static QString Senha();
+
+    // Parameters of a connection to this database through the server.
+    void Configurar(TFDConnection& pConexao) const;
+    // The shared settings' database keys, so that TdmConexao reaches this database.
+    void ConfigurarSistema() const;
+    // Runs one statement on a connection of its own (set-up and checks).
+    void Executar(const QString& pSQL) const;
+    // The first column of the first row of a query on a connection of its own, as text.
+    QString Consultar(const QString& pSQL) const;
+
+private:
+    QString FArquivo;
+};
+
+// The native layer with a chosen executable path and user name.
+class TPlataformaTeste : public platform::Platform {
+public:
+    explicit TPlataformaTeste(std::string executavel, std::string usuario = "tecnico");
+    std::string FExecutavel;
+    std::string FUsuario;
+
+    std::optional<std::string> specialFolder(platform::SpecialFolder k) override { return FNativa->specialFolder(k); }
+    std::uint16_t nativeProcessorArchitecture() override { return FNativa->nativeProcessorArchitecture(); }
+    std::unique_ptr<platform::Process> shellExecute(const std::string& f, const std::string& p) override {
+        return FNativa->shellExecute(f, p);
+    }
+    bool shellExecuteNoWait(const std::string& v, const std::string& f) override { return FNativa->shellExecuteNoWait(v, f); }
+    bool fileExists(const std::string& p) override { return FNativa->fileExists(p); }
+    bool directoryExists(const std::string& p) override { return FNativa->directoryExists(p); }
+    bool deleteFile(const std::string& p) override { return FNativa->deleteFile(p); }
+    bool copyFile(const std::string& a, const std::string& b, bool f) override { return FNativa->copyFile(a, b, f); }
+    bool createDirectory(const std::string& p) override { return FNativa->createDirectory(p); }
+    bool forceDirectories(const std::string& p) override { return FNativa->forceDirectories(p); }
+    bool removeDirectory(const std::string& p) override { return FNativa->removeDirectory(p); }
+    std::vector<platform::DirEntry> listDirectory(const std::string& p) override { return FNativa->listDirectory(p); }
+    std::unique_ptr<platform::ShellLink> createShellLink() override { return FNativa->createShellLink(); }
+    std::optional<std::string> programResource(const std::string& n) override { return FNativa->programResource(n); }
+    std::string hostPath(const std::string& p) override { return FNativa->hostPath(p); }
+    std::string windowsPath(const std::string& p) override { return FNativa->windowsPath(p); }
+    std::string userName() override { return FUsuario; }
+    std::string computerName() override { return FNativa->computerName(); }
+    std::string executablePath() override { return FExecutavel; }
+    std::optional<std::string> protectData(const std::string& p) override { return FNativa->protectData(p); }
+    std::optional<std::string> unprotectData(const std::string& b) override { return FNativa->unprotectData(b); }
+
+private:
+    std::unique_ptr<platform::Platform> FNativa;
+};

@@ -1,0 +1,238 @@
+// The settings file "QEL.ini" beside the executable.
+#include "BancoTeste.h"
+#include "TextFiles.h"
+#include "uTConfiguracaoSistema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ConfiguracaoTeste : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pasta.isValid());
+        Usuario("tecnico");
+        ConfiguracaoSistema() = TConfiguracaoSistema();
+    }
+    void TearDown() override { ConfiguracaoSistema() = TConfiguracaoSistema(); }
+
+    // The program runs from the temporary folder as this Windows user.
+    void Usuario(const std::string& nome) {
+        escopo.reset();
+        const std::string exe = platform::createNative()->windowsPath(pasta.path().toStdString() + "/DorventaERP.exe");
+        escopo = std::make_unique<platform::ScopedPlatform>(std::make_unique<TPlataformaTeste>(exe, nome));
+    }
+    QString Ini() const { return pasta.filePath(QStringLiteral("QEL.ini")); }
+    void Gravar(const QByteArray& bytes) const {
+        QFile f(Ini());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray Ler() const {
+        QFile f(Ini());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static TConfiguracaoSistema& C() { return ConfiguracaoSistema(); }
+
+    QTemporaryDir pasta;
+    std::unique_ptr<platform::ScopedPlatform> escopo;
+};
+
+TEST_F(ConfiguracaoTeste, SemArquivoCriaUmVazioEValemOsPadroes) {
+    TConfiguracaoSistema().CarregarArquivoIni();
+    ASSERT_TRUE(QFile::exists(Ini()));
+    EXPECT_EQ(QFile(Ini()).size(), 0);
+    EXPECT_TRUE(C().pdv_usa_sem_impressora());
+    EXPECT_TRUE(C().pdv_exibe_confirmacao_5s());
+    EXPECT_EQ(C().umovme_tempo_envio(), 60000);
+    EXPECT_EQ(C().intervalo_timer(), 900000);
+    EXPECT_EQ(C().qel_food_quantidade_vias(), 1);
+    EXPECT_TRUE(C().qel_food_enviar_composicao());
+    EXPECT_EQ(C().qel_mobile_porta(), QStringLiteral("8080"));
+    EXPECT_TRUE(C().qel_api_validar_ean());
+    EXPECT_TRUE(C().qel_api_substituir_item());
+    EXPECT_TRUE(C().gravar_log());
+    EXPECT_TRUE(C().enviar_email());
+    EXPECT_EQ(C().sistema_bd_endereco(), QString());
+    EXPECT_EQ(C().sistema_bd_senha(), QString());
+    EXPECT_EQ(C().pdv_id(), 0);
+    EXPECT_EQ(C().pdv_id_fila_impressao(), 0);
+    EXPECT_FALSE(C().pdv_principal());
+    EXPECT_FALSE(C().agrupar_empresas());
+    EXPECT_FALSE(C().data_export_qel_api().isValid());
+}
+
+TEST_F(ConfiguracaoTeste, ValoresMalFormadosLeemOPadrao) {
+    Gravar("[pdv]\r\n"
+           "PDV_ID = 12 \r\n"
+           "pdv_emp_id=abc\r\n"
+           "pdv_impressora_velocidade=99999999999\r\n"
+           "pdv_principal=2\r\n"
+           "pdv_comanda_gerencial=sim\r\n"
+           "pdv_usa_sem_impressora=sim\r\n"
+           "pdv_exibe_confirmacao_5s=0\r\n"
+           "pdv_descricao=\"  Caixa 1  \"\r\n"
+           "[BACKUP]\r\n"
+           "intervalo_timer=\r\n"
+           "qtd_backups=$10\r\n"
+           "[PRODUTO]\r\n"
+           "data_export_qel_api=31/02/2024\r\n"
+           "[RANKING]\r\n"
+           "agrupar_empresas=-1\r\n");
+    TConfiguracaoSistema().CarregarArquivoIni();
+    EXPECT_EQ(C().pdv_id(), 12);
+    EXPECT_EQ(C().pdv_emp_id(), 0);
+    EXPECT_EQ(C().pdv_impressora_velocidade(), 0);
+    EXPECT_TRUE(C().pdv_principal());             // any whole number but 0
+    EXPECT_FALSE(C().pdv_comanda_gerencial());    // not a number: the default
+    EXPECT_TRUE(C().pdv_usa_sem_impressora());
+    EXPECT_FALSE(C().pdv_exibe_confirmacao_5s());
+    EXPECT_EQ(C().pdv_descricao(), QStringLiteral("  Caixa 1  "));
+    EXPECT_EQ(C().intervalo_timer(), 900000);
+    EXPECT_EQ(C().qtd_backups(), 16);
+    EXPECT_FALSE(C().data_export_qel_api().isValid());
+    EXPECT_TRUE(C().agrupar_empresas());
+
+    Gravar("[PRODUTO]\r\ndata_export_qel_api=01/10/2024\r\n");
+    TConfiguracaoSistema().CarregarArquivoIni();
+    EXPECT_EQ(C().data_export_qel_api(), QDate(2024, 10, 1));
+}
+
+TEST_F(ConfiguracaoTeste, FilaDeImpressaoSemChavesPropriasUsaAIdentidadeDoCaixa) {
+    Gravar("[PDV]\r\npdv_id=7\r\npdv_emp_id=2\r\n");
+    TConfiguracaoSistema().CarregarArquivoIni();
+    EXPECT_EQ(C().pdv_id_fila_impressao(), 7);
+    EXPECT_EQ(C().pdv_emp_id_fila_impressao(), 2);
+
+    Gravar("[PDV]\r\npdv_id=7\r\npdv_emp_id=2\r\npdv_id_fila_impressao=9\r\npdv_emp_id_fila_impressao=x\r\n");
+    TConfiguracaoSistema().CarregarArquivoIni();
+    EXPECT_EQ(C().pdv_id_fila_impressao(), 9);
+    EXPECT_EQ(C().pdv_emp_id_fila_impressao(), 2);
+}
+
+TEST_F(ConfiguracaoTeste, CadaUsuarioTemASuaSecao) {
+    TConfiguracaoSistema().CarregarArquivoIni();
+    C().set_sistema_bd_endereco(QStringLiteral("C:\\QEL\\dados\\BANCO.FDB"));
+    C().set_sistema_bd_servidor(QStringLiteral("servidor-ana"));
+    C().set_ultimo_login(QStringLiteral("ana"));
+    C().set_terminal_id(3);
+    C().SalvarArquivoIni();
+
+    Usuario("bruno");
+    TConfiguracaoSistema().CarregarArquivoIni();
+    EXPECT_EQ(C().sistema_bd_endereco(), QStringLiteral("C:\\QEL\\dados\\BANCO.FDB"));   // shared
+    EXPECT_EQ(C().ultimo_login(), QString());
+    EXPECT_EQ(C().terminal_id(), 0);
+    EXPECT_EQ(C().sistema_bd_servidor(), QString());
+    C().set_sistema_bd_servidor(QStringLiteral("servidor-bruno"));
+    C().set_ultimo_login(QStringLiteral("bruno"));
+    C().set_terminal_id(8);
+    C().SalvarArquivoIni();
+
+    Usuario("tecnico");
+    TConfiguracaoSistema().CarregarArquivoIni();
+    EXPECT_EQ(C().ultimo_login(), QStringLiteral("ana"));
+    EXPECT_EQ(C().terminal_id(), 3);
+    EXPECT_EQ(C().sistema_bd_servidor(), QStringLiteral("servidor-ana"));
+    const QString texto = TextFiles::fromWindows1252(Ler());
+    EXPECT_TRUE(texto.contains(QLatin1String("[tecnico]\r\nbd_servidor=servidor-ana\r\n"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QLatin1String("[bruno]\r\nbd_servidor=servidor-bruno\r\n"))) << texto.toStdString();
+}
+
+TEST_F(ConfiguracaoTeste, SegredosNuncaEmClaroEValorAntigoEmClaroAindaLido) {
+    TConfiguracaoSistema().CarregarArquivoIni();
+    C().set_sistema_bd_senha(QStringLiteral("senha-do-banco"));
+    C().set_ultimo_login_senha(QStringLiteral("senha-do-login"));
+    C().set_pdv_nfc_token(QStringLiteral("token-nfce-123"));
+    C().SalvarArquivoIni();
+    const QByteArray bruto = Ler();
+    for (const char* claro : {"senha-do-banco", "senha-do-login", "token-nfce-123"}) EXPECT_FALSE(bruto.contains(claro)) << claro;
+    EXPECT_TRUE(bruto.contains("bd_senha="));
+
+    ConfiguracaoSistema() = TConfiguracaoSistema();
+    TConfiguracaoSistema().CarregarArquivoIni();
+    EXPECT_EQ(C().sistema_bd_senha(), QStringLiteral("senha-do-banco"));
+    EXPECT_EQ(C().ultimo_login_senha(), QStringLiteral("senha-do-login"));
+    EXPECT_EQ(C().pdv_nfc_token(), QStringLiteral("token-nfce-123"));
+
+    // written in the clear by an earlier version (one that even decodes as Base64)
+    Gravar("[SISTEMA]\r\nbd_senha=masterkey\r\n[PDV]\r\npdv_nfc_token=QUJDRA==\r\n");
+    TConfiguracaoSistema().CarregarArquivoIni();
+    EXPECT_EQ(C().sistema_bd_senha(), QStringLiteral("masterkey"));
+    EXPECT_EQ(C().pdv_nfc_token(), QStringLiteral("QUJDRA=="));
+}
+
+TEST_F(ConfiguracaoTeste, NovoArquivoNaOrdemDaTabelaEChavesAlheiasFicam) {
+    Gravar("[PDV]\r\nchave_de_outro_programa=1\r\n");
+    TConfiguracaoSistema().CarregarArquivoIni();
+    C().SalvarArquivoIni();
+    QStringList secoes, chaves;
+    for (const QString& l : TextFiles::splitLines(TextFiles::fromWindows1252(Ler()))) {
+        if (l.startsWith(QLatin1Char('['))) {
+            if (!secoes.contains(l)) secoes << l;
+        } else if (l.contains(QLatin1Char('='))) {
+            chaves << l.section(QLatin1Char('='), 0, 0);
+        }
+    }
+    EXPECT_EQ(secoes, (QStringList{"[PDV]", "[tecnico]", "[SISTEMA]", "[PEDIDO]", "[UMOVME]", "[Log de Erros]",
+                                   "[PAINEL SENHA]", "[BACKUP]", "[QEL FOOD]", "[QEL MOBILE]", "[PRODUTO]", "[RANKING]"}));
+    const QStringList esperadas = {
+        "chave_de_outro_programa", "pdv_id", "pdv_emp_id", "pdv_descricao", "pdv_impressora_modelo",
+        "pdv_impressora_porta", "pdv_impressora_velocidade", "pdv_impressora_pasta", "pdv_impressora_imprime_logo",
+        "pdv_nfc_token_id", "pdv_nfc_token", "pdv_principal", "pdv_comanda_gerencial", "pdv_utiliza_painel_senha",
+        "pdv_usa_sem_impressora", "pdv_utiliza_tabela_preco_produto_pai", "pdv_exibe_confirmacao_5s",
+        "pdv_id_fila_impressao", "pdv_emp_id_fila_impressao", "pdv_tef_cnpj_software_house", "pdv_tef_cnpj_sistema",
+        "bd_servidor", "ultimo_login", "ultimo_login_senha", "ultimo_sistema", "usa_certificado",
+        "usa_produto_fornecedor", "terminal_id", "terminal_emp_id", "bd_endereco", "bd_senha", "bd_usuario",
+        "pasta_Script", "pedido_resumido_principal", "permite_encerrar_pedido_aberto", "tempo_envio", "cfop_produto",
+        "envia_documento", "exportar_dados", "cfop_aprazo", "cfop_avista", "serie_id", "gravar_log", "enviar_email",
+        "email_destinatarios", "direcao", "caminho_video", "intervalo_timer", "s3", "banco_dados",
+        "backup_automatico", "qtd_backups", "diario", "qel_food_quantidade_vias", "qel_food_menus",
+        "qel_food_enviar_composicao", "qel_mobile_deposito_id", "qel_mobile_porta", "data_export_qel_api",
+        "qel_api_validar_ean", "qel_api_exportar", "qel_api_substituir_item", "qel_api_alterar_info",
+        "caminho_busca_preco", "agrupar_empresas"};
+    EXPECT_EQ(chaves, esperadas);
+    const QString texto = TextFiles::fromWindows1252(Ler());
+    EXPECT_TRUE(texto.contains(QLatin1String("pdv_usa_sem_impressora=1\r\n")));
+    EXPECT_TRUE(texto.contains(QLatin1String("data_export_qel_api=30/12/1899\r\n")));
+}
+
+TEST_F(ConfiguracaoTeste, AlterarRegistroGravaTextoEInformaFalha) {
+    TConfiguracaoSistema().AlterarRegistro(QStringLiteral("NOVA SEÇÃO"), QStringLiteral("chave"), QStringLiteral("Ação"));
+    EXPECT_EQ(Ler(), QByteArray("[NOVA SE\xC7\xC3O]\r\nchave=A\xE7\xE3o\r\n"));   // Windows-1252
+    TConfiguracaoSistema().AlterarRegistro(QStringLiteral("nova seção"), QStringLiteral("CHAVE"), QStringLiteral("2"));
+    TConfiguracaoSistema().AlterarRegistro(QStringLiteral("NOVA SEÇÃO"), QStringLiteral("outra"), QStringLiteral("3"));
+    EXPECT_EQ(Ler(), QByteArray("[NOVA SE\xC7\xC3O]\r\nCHAVE=2\r\noutra=3\r\n"));
+    EXPECT_EQ(C().pdv_id(), 0);   // properties untouched
+
+    QFile::remove(Ini());
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("QEL.ini")));   // cannot be written as a file
+    try {
+        TConfiguracaoSistema().AlterarRegistro(QStringLiteral("PDV"), QStringLiteral("pdv_id"), QStringLiteral("1"));
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith(QLatin1String("Erro ao gravar QEL.ini\r\n"))) << e.what();
+        EXPECT_GT(e.Message().size(), 24);
+    }
+}
+
+TEST_F(ConfiguracaoTeste, ArquivoUtf16ContinuaUtf16) {
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes += QStringEncoder(QStringEncoder::Utf16LE)(QStringLiteral("[SISTEMA]\r\nbd_endereco=C:\\Dados\\São Paulo ☕.fdb\r\n"));
+    Gravar(bytes);
+    TConfiguracaoSistema().CarregarArquivoIni();
+    EXPECT_EQ(C().sistema_bd_endereco(), QStringLiteral("C:\\Dados\\São Paulo ☕.fdb"));
+    TConfiguracaoSistema().AlterarRegistro(QStringLiteral("SISTEMA"), QStringLiteral("bd_usuario"), QStringLiteral("JOÃO"));
+    const QByteArray depois = Ler();
+    ASSERT_TRUE(depois.startsWith("\xFF\xFE"));
+    TConfiguracaoSistema().CarregarArquivoIni();
+    EXPECT_EQ(C().sistema_bd_usuario(), QStringLiteral("JOÃO"));
+    EXPECT_EQ(C().sistema_bd_endereco(), QStringLiteral("C:\\Dados\\São Paulo ☕.fdb"));
+}
+
+} // namespace
