@@ -111,10 +111,8 @@ QString TIntegradorEnvio::MontarSQLEnvio(TFDQuery& pQry) {
 
 QString TIntegradorEnvio::ProcurarTabela(TFDQuery& pQry) {
     QString t = QLatin1Char(' ') + MaiusculasAZ(pQry.SQL().Text()) + QLatin1Char(' ');
-    auto antes = [&t](const QString& marca) {
-        const qsizetype p = t.indexOf(marca);
-        if (p >= 0) t.truncate(p);
-    };
+    // the part before the mark; nothing when the mark is absent
+    auto antes = [&t](const QString& marca) { t.truncate(std::max<qsizetype>(t.indexOf(marca), 0)); };
     if (t.contains(QLatin1String("UPDATE OR INSERT "))) {
         antes(QStringLiteral("("));
         t.remove(QLatin1String("UPDATE OR INSERT"));
