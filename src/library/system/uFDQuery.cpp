@@ -281,6 +281,8 @@ void TFDConnection::Close() { FImpl->detach(); }
 
 bool TFDConnection::Connected() const { return FImpl->attachment != nullptr; }
 
+IAttachment* TFDConnection::Attachment() const { return FImpl->attachment; }
+
 // ---------------------------------------------------------------- parameters
 
 void TFDParam::LoadFromStream(QIODevice& pStream, TFieldType pType) { assign(pType, pStream.readAll()); }
@@ -553,6 +555,7 @@ struct TFDQuery::Prepared {
     unsigned generation = 0;
     unsigned type = 0;
     bool procedure = false;
+    bool insert = false;
     IMessageMetadata* inDescribed = nullptr;
     IMessageMetadata* outMeta = nullptr;
     std::vector<InSlot> described;
@@ -643,6 +646,18 @@ TField& TFDQuery::FieldByName(const QString& name) {
     throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
 }
 
+qint64 TFDQuery::RowsAffected() const {
+    if (FRowsAffected < 0 && FAffectedFrom && FPrepared && FPrepared->stmt == FAffectedFrom) {
+        try {
+            Status st;
+            FRowsAffected = static_cast<qint64>(FAffectedFrom->getAffectedRecords(&st));
+        } catch (const FbException& e) {
+            raiseStatus(e.getStatus());
+        }
+    }
+    return std::max<qint64>(FRowsAffected, 0);
+}
+
 void TFDQuery::Close() {
     FActive = false;
     FFields.clear();
@@ -660,6 +675,8 @@ void TFDQuery::checkReady() {
 
 void TFDQuery::run(bool wantRows) {
     Close();
+    FRowsAffected = 0;
+    FAffectedFrom = nullptr;
     checkReady();
     syncParams();
     IAttachment* att = FConnection->impl().attachment;
@@ -674,7 +691,9 @@ void TFDQuery::run(bool wantRows) {
             p->stmt = att->prepare(&st, tr.tra, 0, FRewritten.sql.constData(), SQL_DIALECT_V6,
                                    IStatement::PREPARE_PREFETCH_METADATA);
             p->type = p->stmt->getType(&st);
-            p->procedure = firstWords(FSQL.Text(), 2) == QLatin1String("EXECUTE PROCEDURE");
+            const QString head = firstWords(FSQL.Text(), 3);
+            p->procedure = head.startsWith(QLatin1String("EXECUTE PROCEDURE"));
+            p->insert = head.startsWith(QLatin1String("INSERT")) || head.startsWith(QLatin1String("UPDATE OR INSERT"));
             p->inDescribed = p->stmt->getInputMetadata(&st);
             p->outMeta = p->stmt->getOutputMetadata(&st);
             const unsigned n = p->inDescribed->getCount(&st);
@@ -893,13 +912,22 @@ void TFDQuery::run(bool wantRows) {
         } else {
             p.stmt->execute(&st, tr.tra, p.inMeta, p.inBuffer.data(), outCount ? p.outMeta : nullptr,
                             outCount ? p.outBuffer.data() : nullptr);
-            FRowsAffected = static_cast<qint64>(p.stmt->getAffectedRecords(&st));
-            // a RETURNING clause yields its row only when a row was written
-            const bool returnsRow = outCount > 0 && (FRowsAffected > 0 || p.procedure);
+            // A RETURNING clause yields its row only when a row was written; an insert
+            // always writes one, so only updates and deletes ask the server (a round trip).
+            FRowsAffected = -1;
+            bool returnsRow = false;
+            if (outCount > 0) {
+                returnsRow = p.procedure || p.insert;
+                if (!returnsRow) {
+                    FRowsAffected = static_cast<qint64>(p.stmt->getAffectedRecords(&st));
+                    returnsRow = FRowsAffected > 0;
+                }
+            }
             if (wantRows && returnsRow) readRow();
         }
         tr.commit();
         if (cursor) FRowsAffected = 0;
+        FAffectedFrom = cursor ? nullptr : p.stmt;
         if (wantRows) {
             FFields = std::move(fields);
             FActive = true;

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QIODevice;
+namespace Firebird { class IAttachment; class IStatement; }
 
 // Data types of parameters and fields.
 enum TFieldType {
@@ -63,6 +64,9 @@ public:
 
     // The attach string that Open uses (server and database combined).
     static QString AttachString(const QString& pServer, const QString& pPort, const QString& pDatabase);
+
+    // The client library's attachment while connected (for code that needs the raw API).
+    Firebird::IAttachment* Attachment() const;
 
     struct Impl;
     Impl& impl() { return *FImpl; }
@@ -207,7 +211,7 @@ public:
     void Close();
     bool Active() const { return FActive; }
     // Rows written by the last ExecSQL/Open of a write statement.
-    qint64 RowsAffected() const { return FRowsAffected; }
+    qint64 RowsAffected() const;
 
     int RecordCount() const { return static_cast<int>(FRows.size()); }
     bool IsEmpty() const { return FRows.empty(); }
@@ -247,7 +251,8 @@ private:
     std::unique_ptr<Prepared> FPrepared;
 
     bool FActive = false;
-    qint64 FRowsAffected = 0;
+    mutable qint64 FRowsAffected = 0;   // -1: not asked from the server yet
+    Firebird::IStatement* FAffectedFrom = nullptr;
     std::vector<std::unique_ptr<TField>> FFields;
     std::vector<std::vector<QVariant>> FRows;
     std::size_t FRow = 0;
