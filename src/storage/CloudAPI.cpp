@@ -377,6 +377,10 @@ QByteArray TCloudHTTP::Execute(const QString& AVerb, const QString& AURL, QIODev
         const QByteArray line = h.second.isEmpty() ? h.first.toUtf8() + ';' : h.first.toUtf8() + ": " + h.second.toUtf8();
         if (!headers.add(line)) throw ENetHTTPClientException(QStringLiteral("Memória insuficiente."));
     }
+    // Small bodies go at once; large ones wait for the server's "100 Continue", so
+    // that a refusal does not cost the whole upload.
+    if (Source && Source->size() - t.SourceStart < 1024 * 1024 && !headers.add("Expect:"))
+        throw ENetHTTPClientException(QStringLiteral("Memória insuficiente."));
     if (headers.p) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.p);
     for (const QString& entry : FConnectTo.split(u',', Qt::SkipEmptyParts))
         if (!connectTo.add(entry.trimmed().toUtf8())) throw ENetHTTPClientException(QStringLiteral("Memória insuficiente."));
