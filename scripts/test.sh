@@ -8,6 +8,8 @@ cd "$root"
 
 bash scripts/install-deps.sh
 
+# Test discovery runs the test programs at build time: no display needed.
+export QT_QPA_PLATFORM=offscreen
 build=${QEL_TEST_BUILD:-$root/build/asan}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON -DQEL_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
