@@ -1,9 +1,6 @@
 // The installer's view of the S3 release-storage module.
 #include "uArmazenamento.h"
 
-#include "Exceptions.h"
-
-#if __has_include("uDmAmazon.h")
 #include "uDmAmazon.h"
 
 namespace {
@@ -30,18 +27,3 @@ std::unique_ptr<TArmazenamento> criarArmazenamentoAmazon(QObject* pDono) {
     if (!dm) dm = &TdmAmazon::CriarInstancia(pDono);
     return std::make_unique<TArmazenamentoAmazon>(*dm);
 }
-#else
-// Builds without the storage module (it is being brought in) still link; every
-// operation then fails.
-namespace {
-class TSemArmazenamento : public TArmazenamento {
-    [[noreturn]] static void falhar() {
-        throw Exception(QStringLiteral("O módulo de armazenamento S3 não faz parte desta compilação."));
-    }
-    QStringList FolderList() override { falhar(); }
-    QStringList FileList(const QString&) override { falhar(); }
-    void DownloadObject(const QString&, const QString&, const TProgresso&) override { falhar(); }
-};
-} // namespace
-std::unique_ptr<TArmazenamento> criarArmazenamentoAmazon(QObject*) { return std::make_unique<TSemArmazenamento>(); }
-#endif
