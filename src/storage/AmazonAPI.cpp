@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -53,16 +54,24 @@ std::vector<Param> CanonicalParams(const QString& query) {
     return out;
 }
 
-// XML helpers: element names without a namespace prefix, compared ignoring case.
-QString LocalName(const pugi::xml_node& n) {
-    QString name = QString::fromUtf8(n.name());
-    const qsizetype colon = name.indexOf(u':');
-    return colon >= 0 ? name.mid(colon + 1) : name;
+// XML helpers: element names without a namespace prefix, compared ignoring (ASCII) case.
+const char* Local(const pugi::xml_node& n) {
+    const char* nome = n.name();
+    for (const char* p = nome; *p; ++p)
+        if (*p == ':') return p + 1;
+    return nome;
 }
 
-bool Named(const pugi::xml_node& n, const char* name) {
-    return n.type() == pugi::node_element && LocalName(n).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+inline char Minuscula(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// `name` is given in lower case.
+bool Igual(const char* local, const char* name) {
+    for (; *local && *name; ++local, ++name)
+        if (Minuscula(*local) != *name) return false;
+    return *local == *name;
 }
+
+bool Named(const pugi::xml_node& n, const char* name) { return n.type() == pugi::node_element && Igual(Local(n), name); }
 
 pugi::xml_node Child(const pugi::xml_node& parent, const char* name) {
     for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
@@ -159,7 +168,7 @@ bool TAmazonService::RetryRequest(const TCloudHTTP& AHttp, const QByteArray& ABo
     if (AAttempt > 1 || AHttp.ResponseCode() != 403 || !Headers) return false;
     pugi::xml_document doc;
     if (!doc.load_buffer(ABody.constData(), static_cast<size_t>(ABody.size()))) return false;
-    if (ChildText(doc.document_element(), "Code") != QLatin1String("RequestTimeTooSkewed")) return false;
+    if (ChildText(doc.document_element(), "code") != QLatin1String("RequestTimeTooSkewed")) return false;
     QDateTime servidor = QLocale::c().toDateTime(AHttp.Response().HeaderValue(QStringLiteral("Date")),
                                                  QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
     if (!servidor.isValid()) return false;
@@ -247,16 +256,31 @@ QString TAmazonStorageService::GetVirtualHostFromRegion(const QString& bucketnam
 }
 
 QString TAmazonStorageService::GetRegionFromEndpoint(const QString& Endpoint) {
-    if (Endpoint.contains(QLatin1String(AmazonHosts::GlobalStorage)) ||
-        Endpoint.contains(QLatin1String(AmazonHosts::ExternalAlias)))
-        return QStringLiteral("us-east-1");
-    for (const char* r : {"us-west-2", "us-west-1", "eu-west-1"})
-        if (Endpoint.contains(AmazonHosts::DashRegional(QLatin1String(r)))) return QString::fromLatin1(r);
-    if (Endpoint.contains(AmazonHosts::DashRegional(QStringLiteral("eu-central-1"))) ||
-        Endpoint.contains(AmazonHosts::DotRegional(QStringLiteral("eu-central-1"))))
-        return QStringLiteral("eu-central-1");
-    for (const char* r : {"ap-southeast-1", "ap-southeast-2", "ap-northeast-1", "sa-east-1"})
-        if (Endpoint.contains(AmazonHosts::DashRegional(QLatin1String(r)))) return QString::fromLatin1(r);
+    // Every request asks twice for the same host: the last answer is kept.
+    thread_local QString ultimoEndpoint, ultimaRegiao;
+    if (!Endpoint.isEmpty() && Endpoint == ultimoEndpoint) return ultimaRegiao;
+    ultimaRegiao = RegionOfEndpoint(Endpoint);
+    ultimoEndpoint = Endpoint;
+    return ultimaRegiao;
+}
+
+QString TAmazonStorageService::RegionOfEndpoint(const QString& Endpoint) {
+    // Hosts tested in this order, by substring.
+    static const std::vector<std::pair<QString, QString>> tabela = [] {
+        std::vector<std::pair<QString, QString>> t;
+        const QString us = QStringLiteral("us-east-1");
+        t.emplace_back(QString::fromLatin1(AmazonHosts::GlobalStorage), us);
+        t.emplace_back(QString::fromLatin1(AmazonHosts::ExternalAlias), us);
+        for (const char* r : {"us-west-2", "us-west-1", "eu-west-1"})
+            t.emplace_back(AmazonHosts::DashRegional(QLatin1String(r)), QString::fromLatin1(r));
+        t.emplace_back(AmazonHosts::DashRegional(QStringLiteral("eu-central-1")), QStringLiteral("eu-central-1"));
+        t.emplace_back(AmazonHosts::DotRegional(QStringLiteral("eu-central-1")), QStringLiteral("eu-central-1"));
+        for (const char* r : {"ap-southeast-1", "ap-southeast-2", "ap-northeast-1", "sa-east-1"})
+            t.emplace_back(AmazonHosts::DashRegional(QLatin1String(r)), QString::fromLatin1(r));
+        return t;
+    }();
+    for (const auto& [host, region] : tabela)
+        if (Endpoint.contains(host)) return region;
     if (Endpoint.endsWith(kSuffix)) {
         const qsizetype end = Endpoint.size() - kSuffix.size();
         qsizetype start;
@@ -293,6 +317,11 @@ QString TAmazonStorageService::GetACLTypeString(TAmazonACLType ACL) {
 
 QString TAmazonStorageService::CanonicalURI(const QString& APath) {
     if (APath.isEmpty()) return QStringLiteral("/");
+    // Already canonical: nothing but unreserved characters and "/".
+    if (std::all_of(APath.cbegin(), APath.cend(), [](QChar c) {
+            return c.unicode() < 128 && (Unreserved(static_cast<unsigned char>(c.unicode())) || c == u'/');
+        }))
+        return APath;
     return EncodeUnreserved(Decode(APath), true);
 }
 
@@ -341,27 +370,43 @@ void TAmazonStorageService::SignHeader(const QString& AName) {
 
 void TAmazonStorageService::SortHeaders(QStringList& Headers) { std::sort(Headers.begin(), Headers.end()); }
 
+namespace {
+// SigV4 value: trimmed, inner runs of blanks collapsed.
+QString CanonicalValue(const QString& v) {
+    bool limpo = !v.isEmpty() ? !v.front().isSpace() && !v.back().isSpace() : true;
+    for (qsizetype i = 0; limpo && i < v.size(); ++i)
+        if (v[i].isSpace() && (v[i] != u' ' || (i + 1 < v.size() && v[i + 1].isSpace()))) limpo = false;
+    return limpo ? v : v.simplified();
+}
+} // namespace
+
 QString TAmazonStorageService::MakeCanonicalHeaders(const QStringList* Headers) {
     const QStringList none;
     const QStringList& headers = Headers ? *Headers : none;
+    // Lower-case names of the list, once.
+    QStringList nomes;
+    nomes.reserve(headers.size());
+    for (const QString& h : headers) nomes << NameValue::Name(h).toLower();
+
     QStringList names = GetRequiredHeaderNames();
     auto add = [&names](const QString& n) {
         if (!names.contains(n)) names << n;
     };
     for (const char* n : {"content-type", "content-md5"})
-        if (NameValue::IndexOfName(headers, QLatin1String(n)) >= 0) add(QString::fromLatin1(n));
+        if (nomes.contains(QLatin1String(n))) add(QString::fromLatin1(n));
     const QString prefix = GetCanonicalizedHeaderPrefix().toLower();
-    for (const QString& h : headers) {
-        const QString n = NameValue::Name(h).toLower();
+    for (const QString& n : nomes)
         if (n.startsWith(prefix)) add(n);
-    }
     SortHeaders(names);
     QString out;
+    out.reserve(512);
     for (const QString& n : names) {
-        const qsizetype i = NameValue::IndexOfName(headers, n);
+        const qsizetype i = nomes.indexOf(n);
         if (i < 0) throw Exception(QStringLiteral("Missing Required Header: ") + n);
-        // Values are trimmed and inner runs of blanks collapsed.
-        out += n + u':' + NameValue::Value(headers[i]).simplified() + u'\n';
+        out += n;
+        out += u':';
+        out += CanonicalValue(NameValue::Value(headers[i]));
+        out += u'\n';
     }
     out += u'\n';
     out += names.join(u';');
@@ -413,10 +458,10 @@ void TAmazonStorageService::ReadErrorDocument(const QString& XML, TCloudResponse
     pugi::xml_document doc;
     if (!ParseXML(doc, XML)) return;
     const pugi::xml_node root = doc.document_element();
-    const QString message = ChildText(root, "Message");
+    const QString message = ChildText(root, "message");
     if (message.isEmpty()) return;
     ResponseInfo->setStatusMessage(
-        QStringLiteral("%1 - %2 (%3)").arg(ResponseInfo->StatusMessage(), message, ChildText(root, "Code")));
+        QStringLiteral("%1 - %2 (%3)").arg(ResponseInfo->StatusMessage(), message, ChildText(root, "code")));
 }
 
 // --- listings -------------------------------------------------------------------
@@ -480,34 +525,34 @@ std::unique_ptr<TAmazonBucketResult> TAmazonStorageService::GetBucketInternal(co
     pugi::xml_document doc;
     if (!ParseXML(doc, XML)) return nullptr;
     const pugi::xml_node root = doc.document_element();
-    const bool versions = Named(root, "ListVersionsResult");
-    if (!versions && !Named(root, "ListBucketResult")) return nullptr;
-    const pugi::xml_node name = Child(root, "Name");
+    const bool versions = Named(root, "listversionsresult");
+    if (!versions && !Named(root, "listbucketresult")) return nullptr;
+    const pugi::xml_node name = Child(root, "name");
     if (!name || !IsTextElement(name)) return nullptr;
 
     auto result = std::make_unique<TAmazonBucketResult>(Text(name));
     for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element) continue;
-        if (Named(n, "Prefix")) {
+        if (Named(n, "prefix")) {
             result->setRequestPrefix(Text(n));
-        } else if (Named(n, "Delimiter")) {
+        } else if (Named(n, "delimiter")) {
             result->setRequestDelimiter(Text(n));
-        } else if (Named(n, "Marker") || Named(n, "KeyMarker")) {
+        } else if (Named(n, "marker") || Named(n, "keymarker")) {
             result->setMarker(Text(n));
-        } else if (versions && Named(n, "VersionIdMarker")) {
+        } else if (versions && Named(n, "versionidmarker")) {
             result->setVersionIdMarker(Text(n));
-        } else if (Named(n, "MaxKeys")) {
+        } else if (Named(n, "maxkeys")) {
             bool ok = false;
             const int v = Text(n).toInt(&ok);
             if (ok) result->setRequestMaxKeys(v);
-        } else if (Named(n, "IsTruncated")) {
+        } else if (Named(n, "istruncated")) {
             result->setIsTruncated(Text(n).compare(QLatin1String("false"), Qt::CaseInsensitive) != 0);
-        } else if (Named(n, "Contents") || Named(n, "Version")) {
+        } else if (Named(n, "contents") || Named(n, "version")) {
             TAmazonObjectResult item;
             if (PopulateResultItem(n, item)) result->Objects().push_back(std::move(item));
-        } else if (Named(n, "CommonPrefixes")) {
+        } else if (Named(n, "commonprefixes")) {
             for (pugi::xml_node p = n.first_child(); p; p = p.next_sibling())
-                if (Named(p, "Prefix") && IsTextElement(p)) result->Prefixes() << Text(p);
+                if (Named(p, "prefix") && IsTextElement(p)) result->Prefixes() << Text(p);
         }
     }
     if (result->IsTruncated() && ResponseInfo && result->Objects().size() > 1) {
@@ -527,25 +572,26 @@ bool TAmazonStorageService::PopulateResultItem(const pugi::xml_node& ObjectNode,
     if (!ObjectNode.first_child()) return false;
     for (pugi::xml_node c = ObjectNode.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
-        if (Named(c, "Key")) {
+        const char* nome = Local(c);
+        if (Igual(nome, "key")) {
             ResultItem.Name = Text(c);
-        } else if (Named(c, "LastModified")) {
+        } else if (Igual(nome, "lastmodified")) {
             ResultItem.LastModified = Text(c);
-        } else if (Named(c, "ETag")) {
+        } else if (Igual(nome, "etag")) {
             ResultItem.ETag = Text(c);
-        } else if (Named(c, "StorageClass")) {
+        } else if (Igual(nome, "storageclass")) {
             ResultItem.StorageClass = Text(c);
-        } else if (Named(c, "VersionId")) {
+        } else if (Igual(nome, "versionid")) {
             ResultItem.VersionId = Text(c);
-        } else if (Named(c, "IsLatest")) {
-            ResultItem.IsLatest = Text(c).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-        } else if (Named(c, "Size")) {
+        } else if (Igual(nome, "islatest")) {
+            ResultItem.IsLatest = Igual(c.text().get(), "true");
+        } else if (Igual(nome, "size")) {
             bool ok = false;
-            const QString t = Text(c);
-            ResultItem.Size = t.toLongLong(&ok);
-            if (!ok) throw EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(t));
-        } else if (Named(c, "Owner")) {
-            const pugi::xml_node id = Child(c, "ID"), display = Child(c, "DisplayName");
+            const char* t = c.text().get();
+            ResultItem.Size = QByteArrayView(t, static_cast<qsizetype>(std::strlen(t))).toLongLong(&ok);
+            if (!ok) throw EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(QString::fromUtf8(t)));
+        } else if (Igual(nome, "owner")) {
+            const pugi::xml_node id = Child(c, "id"), display = Child(c, "displayname");
             if (id && IsTextElement(id)) ResultItem.OwnerID = Text(id);
             if (display && IsTextElement(display)) ResultItem.OwnerDisplayName = Text(display);
         }

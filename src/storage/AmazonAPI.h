@@ -272,6 +272,7 @@ protected:
     QString PrepareURL(const QString& URL) override { return CanonicalURL(URL); }
 
 private:
+    static QString RegionOfEndpoint(const QString& Endpoint);
     void ReadErrorDocument(const QString& XML, TCloudResponseInfo* ResponseInfo);
     QStringList FRequiredHeaderNames;
     QString FLastCanonicalRequest;

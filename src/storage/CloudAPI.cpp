@@ -7,6 +7,7 @@
 #include <openssl/hmac.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 // ---------------------------------------------------------------------------
@@ -53,6 +54,12 @@ void SetValue(QStringList& pLista, const QString& pNome, const QString& pValor) 
 namespace CloudHash {
 namespace {
 
+// Fetched once: the implicit fetch of EVP_sha256() costs more than hashing a short text.
+const EVP_MD* Sha256Md() {
+    static EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return md ? md : EVP_sha256();
+}
+
 QByteArray Digest(const EVP_MD* md, QByteArrayView dados) {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
@@ -63,7 +70,7 @@ QByteArray Digest(const EVP_MD* md, QByteArrayView dados) {
 
 } // namespace
 
-QByteArray Sha256(QByteArrayView pDados) { return Digest(EVP_sha256(), pDados); }
+QByteArray Sha256(QByteArrayView pDados) { return Digest(Sha256Md(), pDados); }
 QString Sha256Hex(QByteArrayView pDados) { return QString::fromLatin1(Sha256(pDados).toHex()); }
 QByteArray Md5(QByteArrayView pDados) { return Digest(EVP_md5(), pDados); }
 
@@ -74,6 +81,50 @@ QByteArray HmacSha256(QByteArrayView pChave, QByteArrayView pDados) {
               reinterpret_cast<const unsigned char*>(pDados.data()), static_cast<size_t>(pDados.size()), out, &n))
         throw Exception(QStringLiteral("Falha ao calcular o HMAC."));
     return QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(n));
+}
+
+HmacSha256Key::HmacSha256Key(QByteArrayView pChave)
+    : FInner(EVP_MD_CTX_new()), FOuter(EVP_MD_CTX_new()), FTrabalho(EVP_MD_CTX_new()) {
+    unsigned char bloco[64] = {};
+    if (pChave.size() > 64) {
+        const QByteArray h = Sha256(pChave);
+        std::memcpy(bloco, h.constData(), static_cast<size_t>(h.size()));
+    } else {
+        std::memcpy(bloco, pChave.data(), static_cast<size_t>(pChave.size()));
+    }
+    unsigned char ipad[64], opad[64];
+    for (int i = 0; i < 64; ++i) {
+        ipad[i] = static_cast<unsigned char>(bloco[i] ^ 0x36);
+        opad[i] = static_cast<unsigned char>(bloco[i] ^ 0x5c);
+    }
+    auto* in = static_cast<EVP_MD_CTX*>(FInner);
+    auto* out = static_cast<EVP_MD_CTX*>(FOuter);
+    const bool ok = in && out && FTrabalho && EVP_DigestInit_ex(in, Sha256Md(), nullptr) == 1 &&
+                    EVP_DigestUpdate(in, ipad, 64) == 1 && EVP_DigestInit_ex(out, Sha256Md(), nullptr) == 1 &&
+                    EVP_DigestUpdate(out, opad, 64) == 1;
+    OPENSSL_cleanse(bloco, sizeof bloco);
+    OPENSSL_cleanse(ipad, sizeof ipad);
+    OPENSSL_cleanse(opad, sizeof opad);
+    if (!ok) throw Exception(QStringLiteral("Falha ao preparar o HMAC."));
+}
+
+HmacSha256Key::~HmacSha256Key() {
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(FInner));
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(FOuter));
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(FTrabalho));
+}
+
+QByteArray HmacSha256Key::Sign(QByteArrayView pDados) {
+    auto* t = static_cast<EVP_MD_CTX*>(FTrabalho);
+    unsigned char interno[32], externo[32];
+    unsigned int n = 0;
+    const bool ok = EVP_MD_CTX_copy_ex(t, static_cast<EVP_MD_CTX*>(FInner)) == 1 &&
+                    EVP_DigestUpdate(t, pDados.data(), static_cast<size_t>(pDados.size())) == 1 &&
+                    EVP_DigestFinal_ex(t, interno, &n) == 1 &&
+                    EVP_MD_CTX_copy_ex(t, static_cast<EVP_MD_CTX*>(FOuter)) == 1 &&
+                    EVP_DigestUpdate(t, interno, sizeof interno) == 1 && EVP_DigestFinal_ex(t, externo, &n) == 1;
+    if (!ok) throw Exception(QStringLiteral("Falha ao calcular o HMAC."));
+    return QByteArray(reinterpret_cast<const char*>(externo), sizeof externo);
 }
 
 Incremental::Incremental(Algoritmo pAlgoritmo) : FCtx(EVP_MD_CTX_new()) {
@@ -533,28 +584,30 @@ TAmazonAWS4Authentication::TAmazonAWS4Authentication(TCloudConnectionInfo* Conne
 void TAmazonAWS4Authentication::LoadSigningKey() {
     TCloudAuthentication::LoadSigningKey();
     FSHAKey.prepend("AWS4");
-    if (!FKey.isEmpty()) OPENSSL_cleanse(FKey.data(), static_cast<size_t>(FKey.size()));
-    FKey.clear();
+    FKey.reset();
     FKeyDate.clear();
     FKeyRegion.clear();
 }
 
-QByteArray TAmazonAWS4Authentication::SigningKey(const QString& DateISO, const QString& Region) {
-    if (FKey.isEmpty() || DateISO != FKeyDate || Region != FKeyRegion) {
-        if (!FKey.isEmpty()) OPENSSL_cleanse(FKey.data(), static_cast<size_t>(FKey.size()));
+CloudHash::HmacSha256Key& TAmazonAWS4Authentication::SigningKey(const QString& DateISO, const QString& Region) {
+    if (!FKey || DateISO != FKeyDate || Region != FKeyRegion) {
         QByteArray k = HmacSign(FSHAKey, DateISO.toUtf8());
-        k = HmacSign(k, Region.toUtf8());
-        k = HmacSign(k, "s3");
-        FKey = HmacSign(k, "aws4_request");
+        for (const QByteArray& parte : {Region.toUtf8(), QByteArray("s3"), QByteArray("aws4_request")}) {
+            QByteArray proximo = HmacSign(k, parte);
+            OPENSSL_cleanse(k.data(), static_cast<size_t>(k.size()));
+            k = std::move(proximo);
+        }
+        FKey = std::make_unique<CloudHash::HmacSha256Key>(k);
+        OPENSSL_cleanse(k.data(), static_cast<size_t>(k.size()));
         FKeyDate = DateISO;
         FKeyRegion = Region;
     }
-    return FKey;
+    return *FKey;
 }
 
 QString TAmazonAWS4Authentication::Signature(const QString& StringToSign, const QString& DateISO,
                                              const QString& Region) {
-    return QString::fromLatin1(HmacSign(SigningKey(DateISO, Region), StringToSign.toUtf8()).toHex());
+    return QString::fromLatin1(SigningKey(DateISO, Region).Sign(StringToSign.toUtf8()).toHex());
 }
 
 QString TAmazonAWS4Authentication::BuildAuthorizationString(const QString& StringToSign, const QString& DateISO,

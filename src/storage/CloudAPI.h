@@ -60,6 +60,21 @@ public:
 private:
     void* FCtx;
 };
+
+// HMAC-SHA256 under one key, prepared once for many messages.
+class HmacSha256Key {
+public:
+    explicit HmacSha256Key(QByteArrayView pChave);
+    ~HmacSha256Key();
+    HmacSha256Key(const HmacSha256Key&) = delete;
+    HmacSha256Key& operator=(const HmacSha256Key&) = delete;
+    QByteArray Sign(QByteArrayView pDados);
+
+private:
+    void* FInner;    // SHA-256 state after the key XOR ipad
+    void* FOuter;    // after the key XOR opad
+    void* FTrabalho; // scratch state
+};
 } // namespace CloudHash
 
 class TCloudConnectionInfo : public QObject {
@@ -247,11 +262,11 @@ public:
     bool AuthInHeader() const { return FAuthInHeader; }
 
 private:
-    QByteArray SigningKey(const QString& DateISO, const QString& Region);
+    CloudHash::HmacSha256Key& SigningKey(const QString& DateISO, const QString& Region);
     bool FAuthInHeader;
     // The derived key changes only with the date and region: kept for the last pair.
     QString FKeyDate, FKeyRegion;
-    QByteArray FKey;
+    std::unique_ptr<CloudHash::HmacSha256Key> FKey;
 };
 
 // The request pipeline: builds, signs and sends one request per call.
