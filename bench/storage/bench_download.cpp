@@ -22,6 +22,7 @@ const char* kEmpty = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b78
 
 struct Execucao {
     double segundos = 0;
+    double cpu = 0;  // user + system seconds
     long picoKiB = 0;
     int codigo = -1;
 };
@@ -52,6 +53,7 @@ Execucao Rodar(const std::vector<std::string>& argv, const std::string& entrada 
     Execucao e;
     e.segundos = relogio.nsecsElapsed() / 1e9;
     e.picoKiB = uso.ru_maxrss;
+    e.cpu = uso.ru_utime.tv_sec + uso.ru_stime.tv_sec + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
     e.codigo = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return e;
 }
@@ -140,8 +142,8 @@ int main(int argc, char** argv) {
         tCurl.push_back(c.segundos);
         tNosso.push_back(n.segundos);
         pico = std::max(pico, n.picoKiB);
-        std::printf("round %d: curl %.2f s, DownloadObject %.2f s (peak %.1f MiB)\n", rodada + 1, c.segundos, n.segundos,
-                    n.picoKiB / 1024.0);
+        std::printf("round %d: curl %.2f s (cpu %.2f s), DownloadObject %.2f s (cpu %.2f s, peak %.1f MiB)\n", rodada + 1,
+                    c.segundos, c.cpu, n.segundos, n.cpu, n.picoKiB / 1024.0);
     }
     std::sort(tNosso.begin(), tNosso.end());
     std::sort(tCurl.begin(), tCurl.end());

@@ -8,6 +8,11 @@
 #include <QSaveFile>
 #include <pugixml.hpp>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 TdmAmazon* gInstancia = nullptr;
@@ -54,15 +59,62 @@ QString Causa(const TCloudResponseInfo& info, const QByteArray& corpo) {
     return causa;
 }
 
+// MD5 of a stream on a thread of its own, so that hashing overlaps the transfer.
+class TResumoParalelo {
+public:
+    TResumoParalelo() : FMd5(CloudHash::Incremental::MD5), FThread([this] { Trabalhar(); }) {}
+    ~TResumoParalelo() { Terminar(); }
+    void Add(const char* dados, qint64 tamanho) {
+        QByteArray bloco(dados, static_cast<qsizetype>(tamanho));
+        std::unique_lock trava(FLock);
+        FLivre.wait(trava, [this] { return FFila.size() < kMaxBlocos; });
+        FFila.push_back(std::move(bloco));
+        FPronto.notify_one();
+    }
+    QString Hex() {
+        Terminar();
+        return QString::fromLatin1(FMd5.Result().toHex());
+    }
+
+private:
+    static constexpr std::size_t kMaxBlocos = 16;
+    void Trabalhar() {
+        for (;;) {
+            QByteArray bloco;
+            {
+                std::unique_lock trava(FLock);
+                FPronto.wait(trava, [this] { return !FFila.empty() || FFim; });
+                if (FFila.empty()) return;
+                bloco = std::move(FFila.front());
+                FFila.pop_front();
+                FLivre.notify_one();
+            }
+            FMd5.Add(bloco.constData(), bloco.size());
+        }
+    }
+    void Terminar() {
+        {
+            std::lock_guard trava(FLock);
+            FFim = true;
+        }
+        FPronto.notify_one();
+        if (FThread.joinable()) FThread.join();
+    }
+    CloudHash::Incremental FMd5;
+    std::mutex FLock;
+    std::condition_variable FPronto, FLivre;
+    std::deque<QByteArray> FFila;
+    bool FFim = false;
+    std::thread FThread;
+};
+
 // Passes the body on to the destination while counting it, hashing it (MD5)
 // and keeping its first bytes (the error document of a refusal).
 class TDestinoVerificado : public QIODevice {
 public:
-    explicit TDestinoVerificado(QIODevice* destino) : FDestino(destino), FMd5(CloudHash::Incremental::MD5) {
-        open(QIODevice::WriteOnly);
-    }
+    explicit TDestinoVerificado(QIODevice* destino) : FDestino(destino) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
     qint64 Recebidos() const { return FRecebidos; }
-    QString Md5Hex() { return QString::fromLatin1(FMd5.Result().toHex()); }
+    QString Md5Hex() { return FMd5.Hex(); }
     const QByteArray& Inicio() const { return FInicio; }
 
 protected:
@@ -82,7 +134,7 @@ protected:
 private:
     static constexpr qint64 kInicio = 64 * 1024;
     QIODevice* FDestino;
-    CloudHash::Incremental FMd5;
+    TResumoParalelo FMd5;
     QByteArray FInicio;
     qint64 FRecebidos = 0;
 };
@@ -225,7 +277,7 @@ void TdmAmazon::BaixarObjeto(const QString& pChave, const QString& pDestino, con
         // the destination only once the whole object has arrived and checked out.
         QSaveFile arquivo(Host(pDestino));
         arquivo.setDirectWriteFallback(false);
-        if (!arquivo.open(QIODevice::WriteOnly))
+        if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw EFCreateError(
                 QStringLiteral("Não é possível criar o arquivo \"%1\". %2").arg(pDestino, arquivo.errorString()));
         TDestinoVerificado destino(&arquivo);
