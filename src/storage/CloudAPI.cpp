@@ -468,8 +468,10 @@ QByteArray TCloudHTTP::Execute(const QString& AVerb, const QString& AURL, QIODev
 
     const CURLcode rc = curl_easy_perform(c);
     curl_easy_setopt(c, CURLOPT_SHARE, nullptr);
-    long code = 0;
+    long code = 0, conexoes = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
+    curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &conexoes);
+    FNewConnections = static_cast<int>(conexoes);
     if (code != 0) FResponse.StatusCode = static_cast<int>(code);
     if (FResponse.StatusText.isEmpty()) FResponse.StatusText = StandardReason(FResponse.StatusCode);
 

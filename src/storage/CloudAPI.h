@@ -192,6 +192,8 @@ public:
     QString ResponseText() const { return FResponse.StatusText; }
     const TCloudHTTPResponse& Response() const { return FResponse; }
     const QByteArray& ErrorBody() const { return FErrorBody; }
+    // Connections the last call had to open (0 when it reused one).
+    int NewConnections() const { return FNewConnections; }
     // Text of a body: UTF-8 unless a byte-order mark says otherwise.
     static QString BodyText(const QByteArray& ABody);
 
@@ -213,6 +215,7 @@ private:
     TProgressoTransferencia FOnReceiveData;
     TCloudHTTPResponse FResponse;
     QByteArray FErrorBody;
+    int FNewConnections = 0;
     Transfer* FTransfer = nullptr;
 };
 

@@ -223,6 +223,19 @@ TEST_F(S3, StaleClockIsCorrectedFromTheServersDate) {
     EXPECT_EQ(corpo.data(), QByteArray("conteudo"));
 }
 
+TEST_F(S3, OneConnectionServesSuccessiveRequests) {
+    const QString url = FInfo.StorageURL(QStringLiteral("almecorinda-release")) + QStringLiteral("/?versions=");
+    int novas = 0;
+    for (int i = 0; i < 5; ++i) {
+        QStringList h = FS3->InitHeaders(QStringLiteral("almecorinda-release"));
+        QString texto;
+        auto http = FS3->SendGetText(url, &h, nullptr, texto);  // a new transport each time
+        EXPECT_EQ(http->ResponseCode(), 200);
+        if (i > 0) novas += http->NewConnections();
+    }
+    EXPECT_EQ(novas, 0);
+}
+
 TEST_F(S3, CertificatesAreVerified) {
     if (FInfo.Protocol() != QLatin1String("https")) GTEST_SKIP() << "the local service is used over http";
     TAmazonConnectionInfo semCA;
