@@ -273,6 +273,7 @@ void TdmAmazon::DownloadObjectV2(const QString& pFolder, const QString& pFileNam
 
 void TdmAmazon::BaixarObjeto(const QString& pChave, const QString& pDestino, const TProgressoDownload& pProgresso) {
     try {
+        if (FBucketName.isEmpty()) throw Exception(QStringLiteral("Nenhum bucket configurado."));
         // The body goes to a temporary file beside the destination, which replaces
         // the destination only once the whole object has arrived and checked out.
         QSaveFile arquivo(Host(pDestino));
@@ -299,10 +300,14 @@ void TdmAmazon::BaixarObjeto(const QString& pChave, const QString& pDestino, con
                                 .arg(pChave)
                                 .arg(destino.Recebidos())
                                 .arg(tamanho));
-        // A plain MD5 ETag (not a multipart one) must match the content.
+        // A plain MD5 ETag must match the content. Multipart ETags ("-N") and those of
+        // objects encrypted with KMS or customer keys are not digests of the content.
         static const QRegularExpression md5(QStringLiteral("^\"?([0-9a-fA-F]{32})\"?$"));
         const auto etag = md5.match(NameValue::Values(info.Headers(), QStringLiteral("ETag")));
-        if (etag.hasMatch()) {
+        const bool cifrado =
+            NameValue::Values(info.Headers(), QStringLiteral("x-amz-server-side-encryption")).startsWith(QLatin1String("aws:kms")) ||
+            NameValue::IndexOfName(info.Headers(), QStringLiteral("x-amz-server-side-encryption-customer-algorithm")) >= 0;
+        if (etag.hasMatch() && !cifrado) {
             const QString calculado = destino.Md5Hex();
             if (etag.captured(1).compare(calculado, Qt::CaseInsensitive) != 0)
                 throw Exception(QStringLiteral("Conteúdo inválido no download de \"%1\": o MD5 %2 difere do ETag %3.")

@@ -137,6 +137,27 @@ TEST_F(Falhas, DestinationIsNeverCorrupted) {
     EXPECT_EQ(LerArquivo(Destino()), objeto);
 }
 
+TEST_F(Falhas, EtagsThatAreNotDigestsAreNotChecked) {
+    const QByteArray objeto = Objeto(10000);
+    const QByteArray outro = Md5("outra coisa");
+    const std::pair<const char*, QByteArray> casos[] = {
+        {"multipart", "ETag: \"" + outro + "-3\"\r\n"},
+        {"KMS", "ETag: \"" + outro + "\"\r\nx-amz-server-side-encryption: aws:kms\r\n"},
+        {"customer key", "ETag: \"" + outro + "\"\r\nx-amz-server-side-encryption-customer-algorithm: AES256\r\n"},
+    };
+    for (const auto& [nome, cabecalhos] : casos) {
+        SCOPED_TRACE(nome);
+        Servidor([&](int fd, const QByteArray&, ServidorTeste&) {
+            ServidorTeste::Enviar(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " +
+                                          QByteArray::number(objeto.size()) + "\r\n" + cabecalhos + "\r\n" + objeto);
+        });
+        EXPECT_EQ(Baixar(), QString());
+        EXPECT_EQ(LerArquivo(Destino()), objeto);
+        FDm.reset();
+        FServidor.reset();
+    }
+}
+
 TEST_F(Falhas, FullDiskLeavesTheDestinationAsItWas) {
     const QByteArray objeto = Objeto(1024 * 1024);
     Servidor([&](int fd, const QByteArray&, ServidorTeste&) {
