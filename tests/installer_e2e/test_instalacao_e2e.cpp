@@ -193,6 +193,7 @@ TEST(InstalacaoPontaAPonta, WizardInstallsTheSampleReleaseFromTheBucketUnderWine
 } // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("instalador_sistema"));
     ::testing::InitGoogleTest(&argc, argv);
