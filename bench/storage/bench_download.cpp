@@ -73,11 +73,21 @@ int Filho(const QString& balde, const QString& chave, const QString& destino) {
 
 } // namespace
 
+int Medir(const QStringList& args);
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 5 && args[1] == QLatin1String("--download")) return Filho(args[2], args[3], args[4]);
+    try {
+        return Medir(args);
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
 
+int Medir(const QStringList& args) {
     if (qEnvironmentVariableIsEmpty("DORVENTA_S3_ACCESS_KEY_ID")) {
         std::fprintf(stderr, "run `eval \"$(bash scripts/services/s3.sh env)\"` first\n");
         return 2;
