@@ -106,20 +106,22 @@ T* place(QWidget* parent, const char* name, int x, int y, int w = -1, int h = -1
     return c;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->adjustSize();
-    l->move(x, y);
-    return l;
-}
-
-QCheckBox* check(QWidget* parent, const char* name, const QString& text, int x, int y) {
-    auto* c = new QCheckBox(text, parent);
+// A captioned control at its place, sized to its caption.
+template <typename T>
+T* captioned(QWidget* parent, const char* name, const QString& text, int x, int y) {
+    auto* c = new T(text, parent);
     c->setObjectName(QString::fromLatin1(name));
     c->adjustSize();
     c->move(x, y);
     return c;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y) {
+    return captioned<QLabel>(parent, name, text, x, y);
+}
+
+QCheckBox* check(QWidget* parent, const char* name, const QString& text, int x, int y) {
+    return captioned<QCheckBox>(parent, name, text, x, y);
 }
 
 } // namespace

@@ -58,6 +58,17 @@ protected:
         ASSERT_TRUE(FDir.isValid());
         FOldPrefix = qgetenv("WINEPREFIX");
         FOldHome = qgetenv("HOME");
+        // The window creates its storage module; these tests never reach a bucket,
+        // so every connection is sent to a closed port.
+        for (const char* v : {"DORVENTA_S3_ACCESS_KEY_ID", "DORVENTA_S3_SECRET_ACCESS_KEY", "DORVENTA_S3_PROTOCOL",
+                              "DORVENTA_S3_CONNECT_TO", "DORVENTA_S3_ENDPOINT", "DORVENTA_S3_CA_FILE"}) {
+            FOldEnv.emplace_back(v, qEnvironmentVariableIsSet(v) ? std::optional(qgetenv(v)) : std::nullopt);
+            qunsetenv(v);
+        }
+        qputenv("DORVENTA_S3_ACCESS_KEY_ID", "AKIDTESTE");
+        qputenv("DORVENTA_S3_SECRET_ACCESS_KEY", "teste");
+        qputenv("DORVENTA_S3_PROTOCOL", "http");
+        qputenv("DORVENTA_S3_CONNECT_TO", "::127.0.0.1:1");
         qputenv("WINEPREFIX", (FDir.path() + "/prefix").toUtf8());
         qputenv("HOME", (FDir.path() + "/home").toUtf8());
         std::filesystem::create_directories((FDir.path() + "/prefix/drive_c/windows").toStdString());
@@ -71,6 +82,10 @@ protected:
         FScope.reset();
         qputenv("WINEPREFIX", FOldPrefix);
         qputenv("HOME", FOldHome);
+        for (const auto& [k, v] : FOldEnv) {
+            if (v) qputenv(k, *v);
+            else qunsetenv(k);
+        }
     }
     TfrmPrincipal& form() {
         if (!FForm) FForm = std::make_unique<TfrmPrincipal>(nullptr, &FUi);
@@ -82,6 +97,7 @@ protected:
 
     QTemporaryDir FDir;
     QByteArray FOldPrefix, FOldHome;
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> FOldEnv;
     TestPlatform* FPlatform = nullptr;
     std::unique_ptr<platform::ScopedPlatform> FScope;
     ScriptedInteraction FUi;
