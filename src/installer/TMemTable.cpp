@@ -1,9 +1,14 @@
 #include "TMemTable.h"
 
+#include "Exceptions.h"
+
 void TMemTable::Append(bool checkbox, const QString& nome) {
+    if (nome.size() > kTamanhoNome)
+        throw Exception(QStringLiteral("O nome \"%1\" tem %2 caracteres; o campo NOME aceita no máximo %3.")
+                            .arg(nome, QString::number(nome.size()), QString::number(kTamanhoNome)));
     const int row = RecordCount();
     beginInsertRows({}, row, row);
-    FLinhas.push_back({checkbox, nome.left(kTamanhoNome)});
+    FLinhas.push_back({checkbox, nome});
     endInsertRows();
 }
 

@@ -13,7 +13,7 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    // Appends a row; the name is cut to the field's size.
+    // Appends a row; a name longer than the field raises and appends nothing.
     void Append(bool checkbox, const QString& nome);
     // Empties the table, keeping its fields.
     void Clear();

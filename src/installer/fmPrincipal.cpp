@@ -45,7 +45,8 @@ public:
         QMessageBox::warning(FOwner, titulo, texto);
     }
     void mensagem(const QString& texto) override {
-        QMessageBox::information(FOwner, QApplication::applicationDisplayName(), texto);
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), texto, QMessageBox::Ok, FOwner);
+        box.exec();
     }
     bool perguntaErroSimNao(const QString& texto) override {
         QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), texto,

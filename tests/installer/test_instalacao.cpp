@@ -231,6 +231,10 @@ TEST_F(InstaladorTest, CatalogueRules) {
         QStringList linhas;        // NOME of the rows
         QString mostrado;          // what the window showed
     };
+    // NOME holds 250 characters: a longer name stops the loading with its error.
+    const std::string cabe = "20.24/" + std::string(246, 'b') + ".exe";
+    const std::string longo = "20.24/" + std::string(247, 'c') + ".exe";
+    const QString nomeLongo = QString::fromStdString(longo).mid(6);
     const std::vector<Caso> casos = {
         {"version filter, last selected",
          {"2020.05/a.exe", "20.5/b.exe", "2023.04/c.exe", "instalacao/7za.exe"}, false, false,
@@ -246,6 +250,10 @@ TEST_F(InstaladorTest, CatalogueRules) {
         {"refused listing (empty)", {}, false, false, {}, true, "", {}, ""},
         {"transport failure of the folder listing", {"20.24/a.exe"}, true, false, {}, false, "", {},
          "erro: Erro ao Carregar Lista!\r\nCould not resolve host"},
+        {"a name longer than NOME: the rows before it remain, the rest are not loaded",
+         {"20.24/a.exe", cabe.c_str(), longo.c_str(), "20.24/z.exe"}, false, false, {"20.24"}, false, "20.24",
+         {"a.exe", QString::fromStdString(cabe).mid(6)},
+         "mensagem: O nome \"" + nomeLongo + "\" tem 251 caracteres; o campo NOME aceita no máximo 250."},
         {"transport failure of the file listing", {"20.24/a.exe"}, false, true, {"20.24"}, false, "20.24", {},
          "mensagem: Erro ao Carregar Lista!\r\nConnection refused"},
     };
@@ -291,6 +299,9 @@ TEST_F(InstaladorTest, ChoosingAnotherVersionChangesTheFolderButNotTheRows) {
     dm.objetos["exe/leia.txt"] = "x";
     w.CarregarExeS3();
     EXPECT_EQ(w.mmtExecutaveis->Nome(w.mmtExecutaveis->RecordCount() - 1), "leia.txt");
+    // It catches nothing: a name too long for NOME reaches the caller.
+    dm.objetos["exe/" + QString(251, 'x')] = "x";
+    EXPECT_THROW(w.CarregarExeS3(), Exception);
 }
 
 // ---------------------------------------------------------------- downloads

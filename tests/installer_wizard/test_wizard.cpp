@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -301,6 +302,52 @@ TEST_F(WizardTest, TheRealFolderChooserConfirmedAndCancelled) {
     EXPECT_EQ(QFileInfo(answer).absolutePath(), QFileInfo(target).absolutePath());
     drive(false, {});
     EXPECT_EQ(real->escolherArquivo(nullptr, "Caminho da Insatalacao"), QString());
+}
+
+// The boxes of the running program: icon, caption, text and buttons of each kind.
+TEST_F(WizardTest, MessageBoxesOfTheRunningProgram) {
+    auto real = criarInteracaoJanelas(nullptr);
+    const QString app = QApplication::applicationDisplayName();
+    QStringList seen;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        seen << QStringLiteral("%1|%2|%3|%4")
+                    .arg(int(box->icon()))
+                    .arg(box->windowTitle(), box->text())
+                    .arg(int(box->standardButtons()));
+        QTest::mouseClick(box->button(QMessageBox::No) ? box->button(QMessageBox::No) : box->button(QMessageBox::Ok),
+                          Qt::LeftButton);
+    });
+    answer.start(20);
+    const struct {
+        const char* kind;
+        std::function<void()> show;
+        QMessageBox::Icon icon;
+        QString title, text;
+        QMessageBox::StandardButtons buttons;
+    } table[] = {
+        {"plain", [&] { real->mensagem("Sistema Instalado com Sucesso!"); }, QMessageBox::NoIcon, app,
+         "Sistema Instalado com Sucesso!", QMessageBox::Ok},
+        {"warning with its caption", [&] { real->avisoTitulo("falhou", "Erro ao baixar arquivos..."); },
+         QMessageBox::Warning, "Erro ao baixar arquivos...", "falhou", QMessageBox::Ok},
+        {"error display", [&] { real->erro("Erro ao Carregar Lista!\r\nx"); }, QMessageBox::Critical, app,
+         "Erro ao Carregar Lista!\r\nx", QMessageBox::Ok},
+        {"error question, answered No",
+         [&] { EXPECT_FALSE(real->perguntaErroSimNao("Erro ao Instalar Sistema, Deseja apagar todas informacoes?")); },
+         QMessageBox::Critical, app, "Erro ao Instalar Sistema, Deseja apagar todas informacoes?",
+         QMessageBox::Yes | QMessageBox::No},
+    };
+    for (const auto& r : table) {
+        SCOPED_TRACE(r.kind);
+        seen.clear();
+        r.show();
+        EXPECT_EQ(seen, QStringList{QStringLiteral("%1|%2|%3|%4")
+                                        .arg(int(r.icon))
+                                        .arg(r.title, r.text)
+                                        .arg(int(r.buttons))});
+    }
 }
 
 TEST_F(WizardTest, ArchitectureDecidesF64) {
