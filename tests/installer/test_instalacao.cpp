@@ -295,6 +295,22 @@ TEST_F(InstaladorTest, ChoosingAnotherVersionChangesTheFolderButNotTheRows) {
     w.cbbVersao->setEditText("");
     w.cbbVersaoExit();
     EXPECT_EQ(w.FPastaExecutavel, "20.24.09.01");
+    // The handler runs when the focus leaves the box, also in its typing style.
+    w.show();
+    w.activateWindow();
+    QApplication::processEvents();
+    for (const bool editavel : {false, true}) {
+        SCOPED_TRACE(editavel);
+        w.cbbVersao->setEditable(editavel);
+        w.cbbVersao->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(w.cbbVersao->hasFocus());
+        if (editavel) w.cbbVersao->setEditText("20.25.01.01");
+        else w.cbbVersao->setCurrentIndex(1);
+        w.edtDiretorioSistema->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(w.FPastaExecutavel, editavel ? "20.25.01.01" : "20.24.10.01");
+    }
     // CarregarExeS3 appends the entries of "exe" without filtering.
     dm.objetos["exe/leia.txt"] = "x";
     w.CarregarExeS3();
