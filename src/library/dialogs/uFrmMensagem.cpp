@@ -47,7 +47,8 @@ public:
             const TBotaoMensagem& b = d.Botoes[i];
             auto* botao = new QPushButton(b.Caption, this);
             botao->setObjectName(b.Nome);
-            botao->setAutoDefault(false);
+            // Enter presses the focused button; without one, the default button
+            botao->setAutoDefault(true);
             const int resultado = b.ModalResult;
             // Help does not close the dialog
             if (resultado != 0) connect(botao, &QPushButton::clicked, this, [this, resultado] { done(resultado); });

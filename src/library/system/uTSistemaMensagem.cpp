@@ -48,13 +48,13 @@ TDialogoMensagem MontarDialogoMensagem(const QString& Msg, TMsgDlgType AType, TM
     for (const TBotaoPlataforma& b : kBotoes)
         if (AButtons & b.botao) d.Botoes.push_back({QString::fromLatin1(b.nome), QString::fromLatin1(b.caption), b.modalResult});
 
-    // Enter presses OK, else Yes; Esc presses Cancel, else No, else OK.
+    // Enter presses OK, else Yes, else Retry; Esc presses Cancel, else No, else OK.
     auto indice = [&d](const char* nome) {
         for (std::size_t i = 0; i < d.Botoes.size(); ++i)
             if (d.Botoes[i].Nome == QLatin1String(nome)) return static_cast<int>(i);
         return -1;
     };
-    d.BotaoPadrao = indice("OK") >= 0 ? indice("OK") : indice("Yes");
+    d.BotaoPadrao = indice("OK") >= 0 ? indice("OK") : (indice("Yes") >= 0 ? indice("Yes") : indice("Retry"));
     d.BotaoCancelar = indice("Cancel") >= 0 ? indice("Cancel") : (indice("No") >= 0 ? indice("No") : indice("OK"));
 
     // Every button whose result equals DefButtons becomes the active control in turn.

@@ -101,6 +101,34 @@ TEST_F(MensagemTeste, LegendasPorTipoEBotoes) {
     EXPECT_EQ(v.botoes, (QStringList{"Yes=&Yes", "No=&No"}));
 }
 
+TEST_F(MensagemTeste, EnterPressionaOBotaoComFocoSenaoOPadrao) {
+    struct Caso {
+        TMsgDlgButtons botoes;
+        int padrao;
+        int esperado;
+    };
+    const Caso casos[] = {
+        {mbYes | mbNo, mrNo, mrNo},
+        {mbYes | mbNo, mrYes, mrYes},
+        {mbYes | mbNo, 99, mrYes},
+        {mbOK | mbCancel, mrCancel, mrCancel},
+        {mbOK | mbCancel, 99, mrOk},
+        {mbAbort | mbRetry | mbIgnore, mrIgnore, mrIgnore},
+        {mbAbort | mbRetry | mbIgnore, 99, mrRetry},   // neither OK nor Yes: Retry is the default
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.botoes << " " << c.padrao);
+        TVisto v;
+        const int r = Mostrar(
+            [&c] { return TSistema::QELMensagem(QStringLiteral("x"), TMsgDlgType::mtConfirmation, c.botoes, 0, c.padrao, true); },
+            v, [](QDialog* d) {
+                QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Return);
+                if (d->isVisible()) d->done(-1);   // Enter pressed nothing
+            });
+        EXPECT_EQ(r, c.esperado);
+    }
+}
+
 TEST_F(MensagemTeste, HelpNaoFechaECustomMantemTitulo) {
     QApplication::setApplicationName(QStringLiteral("DorventaERP"));
     TVisto v;
