@@ -7,14 +7,8 @@
 
 #include <firebird/Interface.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 using namespace Firebird;
 
@@ -41,37 +35,17 @@ const QDate kBaseDate(1858, 11, 17);   // day 0 of ISC_DATE
     throw EFDDBEngineException(text, code);
 }
 
-// The calling thread's status object, created once and reused by every call. The
-// pointer itself has no destructor, so that calls made while statics are destroyed
-// (after the thread's objects) still find it valid or make a new one.
-thread_local IStatus* tlsStatus = nullptr;
-
-struct StatusDisposer {
-    ~StatusDisposer() {
-        if (tlsStatus) tlsStatus->dispose();
-        tlsStatus = nullptr;
-    }
-};
-
-IStatus* threadStatus() {
-    if (!tlsStatus) {
-        thread_local StatusDisposer disposer;
-        tlsStatus = master()->getStatus();
-    }
-    return tlsStatus;
-}
-
-// A clean status for a call; failures become FbException (the exception keeps its own
-// copy of the status, so the thread's object can be reused at once).
+// One status per call; failures become EFDDBEngineException.
 class Status {
 public:
-    Status() : Status(threadStatus()) {}
+    Status() : FStatus(master()->getStatus()), FWrapper(FStatus) {}
+    ~Status() { FStatus->dispose(); }
     Status(const Status&) = delete;
     Status& operator=(const Status&) = delete;
     ThrowStatusWrapper* operator&() { return &FWrapper; }
 
 private:
-    explicit Status(IStatus* s) : FWrapper(s) { s->init(); }
+    IStatus* FStatus;
     ThrowStatusWrapper FWrapper;
 };
 
@@ -140,11 +114,8 @@ TFDQuery::Rewritten TFDQuery::RewriteNamedParams(const QString& pSQL) {
     }
     // EXECUTE BLOCK: markers only in the input list, before the body's AS.
     const bool block = head == QLatin1String("EXECUTE BLOCK");
-    // The text is copied as it is except for the markers: "last" is where the part
-    // not copied yet starts.
     QString out;
     out.reserve(pSQL.size());
-    qsizetype last = 0;
     const int n = pSQL.size();
     int depth = 0;
     int i = 0;
@@ -160,7 +131,9 @@ TFDQuery::Rewritten TFDQuery::RewriteNamedParams(const QString& pSQL) {
                 }
                 ++j;
             }
-            i = std::min(j + 1, n);
+            j = std::min(j + 1, n);
+            out += pSQL.mid(i, j - i);
+            i = j;
             continue;
         }
         if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && next == QLatin1Char('\'') && i + 2 < n &&
@@ -171,17 +144,23 @@ TFDQuery::Rewritten TFDQuery::RewriteNamedParams(const QString& pSQL) {
             else if (close == QLatin1Char('{')) close = QLatin1Char('}');
             else if (close == QLatin1Char('<')) close = QLatin1Char('>');
             int e = pSQL.indexOf(QString(close) + QLatin1Char('\''), i + 3);
-            i = e < 0 ? n : e + 2;
+            e = e < 0 ? n : e + 2;
+            out += pSQL.mid(i, e - i);
+            i = e;
             continue;
         }
         if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-            const int e = pSQL.indexOf(QLatin1Char('\n'), i);
-            i = e < 0 ? n : e;
+            int e = pSQL.indexOf(QLatin1Char('\n'), i);
+            e = e < 0 ? n : e;
+            out += pSQL.mid(i, e - i);
+            i = e;
             continue;
         }
         if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            const int e = pSQL.indexOf(QLatin1String("*/"), i + 2);
-            i = e < 0 ? n : e + 2;
+            int e = pSQL.indexOf(QLatin1String("*/"), i + 2);
+            e = e < 0 ? n : e + 2;
+            out += pSQL.mid(i, e - i);
+            i = e;
             continue;
         }
         if (block) {
@@ -190,57 +169,33 @@ TFDQuery::Rewritten TFDQuery::RewriteNamedParams(const QString& pSQL) {
             else if (depth == 0 && (c == QLatin1Char('A') || c == QLatin1Char('a')) &&
                      (next == QLatin1Char('S') || next == QLatin1Char('s')) && (i == 0 || !isIdentChar(pSQL[i - 1])) &&
                      (i + 2 >= n || !isIdentChar(pSQL[i + 2]))) {
-                break;   // the body stays as it is
+                out += pSQL.mid(i);   // the body stays as it is
+                break;
             }
         }
         if (c == QLatin1Char(':') && i + 1 < n && isIdentStart(next) && (i == 0 || pSQL[i - 1] != QLatin1Char(':'))) {
             int j = i + 1;
             while (j < n && isIdentChar(pSQL[j])) ++j;
             r.names << pSQL.mid(i + 1, j - i - 1);
-            out += QStringView(pSQL).mid(last, i - last);
             out += QLatin1Char('?');
-            i = last = j;
+            i = j;
             continue;
         }
+        out += c;
         ++i;
     }
-    out += QStringView(pSQL).mid(last);
     r.sql = out.toUtf8();
     return r;
 }
 
 // ---------------------------------------------------------------- connection
 
-namespace {
-void watchCache(TFDConnection::Impl* c);
-void unwatchCache(TFDConnection::Impl* c);
-} // namespace
-
 struct TFDConnection::Impl {
     IAttachment* attachment = nullptr;
     unsigned generation = 0;   // changes with every attach, invalidating prepared statements
 
-    // Statements prepared on this attachment, most recently used first; a query finds
-    // its statement here by text instead of preparing it again.
-    static constexpr std::size_t kCacheSize = 64;
-    std::mutex cacheLock;
-    std::vector<std::shared_ptr<TFDQuery::Prepared>> cache;
-    bool watched = false;   // by the sweeper of idle statements
-
     ~Impl() { detach(); }
-    void clearCache() {
-        std::vector<std::shared_ptr<TFDQuery::Prepared>> old;
-        {
-            std::lock_guard lock(cacheLock);
-            old.swap(cache);
-        }
-    }
     void detach() {
-        if (watched) {   // waits for a sweep in progress
-            unwatchCache(this);
-            watched = false;
-        }
-        clearCache();
         if (!attachment) return;
         try {
             Status st;
@@ -596,16 +551,8 @@ ISC_QUAD writeBlob(IAttachment* att, ITransaction* tra, const QByteArray& data) 
 } // namespace
 
 struct TFDQuery::Prepared {
-    QByteArray sql;   // the text sent to the server: the cache's key
     IStatement* stmt = nullptr;
     unsigned generation = 0;
-    // Taken by one run at a time; a query that finds it taken prepares its own.
-    std::atomic<bool> busy{false};
-    std::atomic<std::chrono::steady_clock::rep> lastUse{0};
-    // The query whose affected-row count was not asked yet (asked lazily); another
-    // run of the statement asks it first, as it would replace the server's count.
-    std::mutex ownerLock;
-    TFDQuery* affectedOwner = nullptr;
     unsigned type = 0;
     bool procedure = false;
     bool insert = false;
@@ -618,15 +565,6 @@ struct TFDQuery::Prepared {
     std::vector<unsigned> inOffsets, inNullOffsets;
     std::vector<unsigned char> inBuffer;
     std::vector<unsigned char> outBuffer;
-    // scratch of a run, kept for the next one
-    std::vector<InSlot> runSlots;
-    std::vector<QByteArray> runBytes;
-
-    bool tryTake() { return !busy.exchange(true, std::memory_order_acquire); }
-    void give() {
-        lastUse.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
-        busy.store(false, std::memory_order_release);
-    }
 
     ~Prepared() {
         if (inMeta) inMeta->release();
@@ -636,166 +574,18 @@ struct TFDQuery::Prepared {
     }
 };
 
-namespace {
-
-// Lets go of statements that connections keep but have not run for a while: a
-// prepared statement keeps the tables it uses in use, and other connections'
-// metadata changes wait for it. Its thread runs while some connection is watched.
-class Sweeper {
-public:
-    static Sweeper& instance() {
-        static Sweeper* s = new Sweeper;   // never destroyed: connections may outlive statics
-        return *s;
-    }
-    void watch(TFDConnection::Impl* c) {
-        std::lock_guard lock(FLock);
-        FConns.push_back(c);
-        if (!FThread.joinable()) FThread = std::thread([this, run = FRun] { loop(run); });
-    }
-    void unwatch(TFDConnection::Impl* c) {
-        std::thread done;
-        {
-            std::lock_guard lock(FLock);
-            FConns.erase(std::remove(FConns.begin(), FConns.end(), c), FConns.end());
-            if (!FConns.empty()) return;
-            ++FRun;   // the running thread ends, even if another connection comes meanwhile
-            done = std::move(FThread);
-        }
-        FWake.notify_all();
-        if (done.joinable()) done.join();
-    }
-
-private:
-    static constexpr std::chrono::milliseconds kIdle{1000};
-
-    void loop(unsigned run) {
-        std::unique_lock lock(FLock);
-        for (;;) {
-            FWake.wait_for(lock, kIdle / 2);
-            if (run != FRun) return;
-            const auto limit = (std::chrono::steady_clock::now() - kIdle).time_since_epoch().count();
-            // released here, under the lock, so that no connection is freed meanwhile
-            std::vector<std::shared_ptr<TFDQuery::Prepared>> idle;
-            for (TFDConnection::Impl* c : FConns) {
-                std::lock_guard cacheLock(c->cacheLock);
-                auto& v = c->cache;
-                for (auto it = v.begin(); it != v.end();) {
-                    TFDQuery::Prepared& p = **it;
-                    if (!p.busy.load(std::memory_order_acquire) && p.lastUse.load(std::memory_order_relaxed) < limit) {
-                        idle.push_back(std::move(*it));
-                        it = v.erase(it);
-                    } else {
-                        ++it;
-                    }
-                }
-            }
-        }
-    }
-
-    std::mutex FLock;
-    std::condition_variable FWake;
-    std::vector<TFDConnection::Impl*> FConns;
-    std::thread FThread;
-    unsigned FRun = 0;
-};
-
-void watchCache(TFDConnection::Impl* c) { Sweeper::instance().watch(c); }
-void unwatchCache(TFDConnection::Impl* c) { Sweeper::instance().unwatch(c); }
-
-} // namespace
-
 TFDQuery::TFDQuery(TFDConnection* pConnection) : FConnection(pConnection) {}
-TFDQuery::~TFDQuery() { dropPrepared(); }
+TFDQuery::~TFDQuery() = default;
 
 void TFDQuery::set_Connection(TFDConnection* c) {
     FConnection = c;
-    dropPrepared();
-}
-
-void TFDQuery::disownAffected() {
-    if (!FPrepared) return;
-    std::lock_guard lock(FPrepared->ownerLock);
-    if (FPrepared->affectedOwner == this) FPrepared->affectedOwner = nullptr;
-}
-
-void TFDQuery::dropPrepared() {
-    disownAffected();
     FPrepared.reset();
-}
-
-void TFDQuery::takePrepared(ITransaction* tra) {
-    TFDConnection::Impl& conn = FConnection->impl();
-    const unsigned generation = conn.generation;
-    if (FPrepared && (FPrepared->generation != generation || !FPrepared->tryTake())) dropPrepared();
-    if (!FPrepared) {
-        std::shared_ptr<Prepared> found;
-        {
-            std::lock_guard lock(conn.cacheLock);
-            for (auto it = conn.cache.begin(); it != conn.cache.end(); ++it) {
-                Prepared& e = **it;
-                if (e.generation == generation && e.sql == FRewritten.sql && e.tryTake()) {
-                    found = *it;
-                    std::rotate(conn.cache.begin(), it, it + 1);
-                    break;
-                }
-            }
-        }
-        if (!found) {
-            auto p = std::make_shared<Prepared>();
-            Status st;
-            p->sql = FRewritten.sql;
-            p->generation = generation;
-            p->stmt = conn.attachment->prepare(&st, tra, 0, p->sql.constData(), SQL_DIALECT_V6,
-                                               IStatement::PREPARE_PREFETCH_METADATA);
-            p->type = p->stmt->getType(&st);
-            const QString head = firstWords(FSQL.Text(), 3);
-            p->procedure = head.startsWith(QLatin1String("EXECUTE PROCEDURE"));
-            p->insert = head.startsWith(QLatin1String("INSERT")) || head.startsWith(QLatin1String("UPDATE OR INSERT"));
-            p->inDescribed = p->stmt->getInputMetadata(&st);
-            p->outMeta = p->stmt->getOutputMetadata(&st);
-            const unsigned n = p->inDescribed->getCount(&st);
-            for (unsigned k = 0; k < n; ++k) {
-                InSlot s;
-                s.type = p->inDescribed->getType(&st, k) & ~1u;
-                s.length = p->inDescribed->getLength(&st, k);
-                s.scale = p->inDescribed->getScale(&st, k);
-                s.subType = p->inDescribed->getSubType(&st, k);
-                s.charset = p->inDescribed->getCharSet(&st, k);
-                p->described.push_back(s);
-            }
-            p->outBuffer.resize(p->outMeta->getMessageLength(&st));
-            p->tryTake();
-            if (p->type != isc_info_sql_stmt_ddl) {
-                if (!conn.watched) {
-                    watchCache(&conn);
-                    conn.watched = true;
-                }
-                std::lock_guard lock(conn.cacheLock);
-                conn.cache.insert(conn.cache.begin(), p);
-                if (conn.cache.size() > TFDConnection::Impl::kCacheSize) conn.cache.pop_back();
-            }
-            found = std::move(p);
-        }
-        FPrepared = std::move(found);
-    }
-    Prepared& p = *FPrepared;
-    // The count of an earlier run by another query is asked now, before this run replaces it.
-    std::lock_guard lock(p.ownerLock);
-    if (TFDQuery* o = p.affectedOwner; o && o != this) {
-        try {
-            Status st;
-            o->FRowsAffected = static_cast<qint64>(p.stmt->getAffectedRecords(&st));
-        } catch (const FbException&) {
-            o->FRowsAffected = 0;
-        }
-    }
-    p.affectedOwner = nullptr;
 }
 
 void TFDQuery::syncParams() {
     if (FParsedVersion == FSQL.Version()) return;
     FParsedVersion = FSQL.Version();
-    dropPrepared();
+    FPrepared.reset();
     FRewritten = RewriteNamedParams(FSQL.Text());
     std::vector<std::unique_ptr<TFDParam>> old = std::move(FParams);
     FParams.clear();
@@ -857,16 +647,12 @@ TField& TFDQuery::FieldByName(const QString& name) {
 }
 
 qint64 TFDQuery::RowsAffected() const {
-    if (FPrepared) {
-        std::lock_guard lock(FPrepared->ownerLock);
-        if (FRowsAffected < 0 && FPrepared->affectedOwner == this) {
-            try {
-                Status st;
-                FRowsAffected = static_cast<qint64>(FPrepared->stmt->getAffectedRecords(&st));
-            } catch (const FbException& e) {
-                raiseStatus(e.getStatus());
-            }
-            FPrepared->affectedOwner = nullptr;
+    if (FRowsAffected < 0 && FAffectedFrom && FPrepared && FPrepared->stmt == FAffectedFrom) {
+        try {
+            Status st;
+            FRowsAffected = static_cast<qint64>(FAffectedFrom->getAffectedRecords(&st));
+        } catch (const FbException& e) {
+            raiseStatus(e.getStatus());
         }
     }
     return std::max<qint64>(FRowsAffected, 0);
@@ -890,20 +676,40 @@ void TFDQuery::checkReady() {
 void TFDQuery::run(bool wantRows) {
     Close();
     FRowsAffected = 0;
-    disownAffected();
+    FAffectedFrom = nullptr;
     checkReady();
     syncParams();
     IAttachment* att = FConnection->impl().attachment;
+    const unsigned generation = FConnection->impl().generation;
 
     guarded([&] {
         Transaction tr(att);
         Status st;
-        takePrepared(tr.tra);
+        if (!FPrepared || FPrepared->generation != generation) {
+            auto p = std::make_unique<Prepared>();
+            p->generation = generation;
+            p->stmt = att->prepare(&st, tr.tra, 0, FRewritten.sql.constData(), SQL_DIALECT_V6,
+                                   IStatement::PREPARE_PREFETCH_METADATA);
+            p->type = p->stmt->getType(&st);
+            const QString head = firstWords(FSQL.Text(), 3);
+            p->procedure = head.startsWith(QLatin1String("EXECUTE PROCEDURE"));
+            p->insert = head.startsWith(QLatin1String("INSERT")) || head.startsWith(QLatin1String("UPDATE OR INSERT"));
+            p->inDescribed = p->stmt->getInputMetadata(&st);
+            p->outMeta = p->stmt->getOutputMetadata(&st);
+            const unsigned n = p->inDescribed->getCount(&st);
+            for (unsigned k = 0; k < n; ++k) {
+                InSlot s;
+                s.type = p->inDescribed->getType(&st, k) & ~1u;
+                s.length = p->inDescribed->getLength(&st, k);
+                s.scale = p->inDescribed->getScale(&st, k);
+                s.subType = p->inDescribed->getSubType(&st, k);
+                s.charset = p->inDescribed->getCharSet(&st, k);
+                p->described.push_back(s);
+            }
+            p->outBuffer.resize(p->outMeta->getMessageLength(&st));
+            FPrepared = std::move(p);
+        }
         Prepared& p = *FPrepared;
-        struct Give { Prepared& p; ~Give() { p.give(); } } give{p};
-        // Statements kept by the connection would keep the objects a metadata change
-        // alters in use: they are let go first.
-        if (p.type == isc_info_sql_stmt_ddl) FConnection->impl().clearCache();
         if (p.described.size() != FPositions.size())
             throw EDatabaseError(QStringLiteral("The statement has %1 parameter markers but %2 were named")
                                      .arg(p.described.size())
@@ -911,10 +717,8 @@ void TFDQuery::run(bool wantRows) {
 
         // Input message: our own types, converted by the server; NULLs and BLOBs take
         // the described type.
-        std::vector<InSlot>& inSlots = p.runSlots;
-        std::vector<QByteArray>& bytes = p.runBytes;
-        inSlots.assign(FPositions.size(), InSlot{});
-        bytes.assign(FPositions.size(), QByteArray());
+        std::vector<InSlot> inSlots(FPositions.size());
+        std::vector<QByteArray> bytes(FPositions.size());
         for (std::size_t k = 0; k < FPositions.size(); ++k) {
             const TFDParam& prm = *FParams[static_cast<std::size_t>(FPositions[k])];
             const InSlot& d = p.described[k];
@@ -1013,8 +817,6 @@ void TFDQuery::run(bool wantRows) {
             }
             }
         }
-
-        bytes.clear();
 
         // Run, reading every row into memory.
         const unsigned outCount = p.outMeta->getCount(&st);
@@ -1125,10 +927,7 @@ void TFDQuery::run(bool wantRows) {
         }
         tr.commit();
         if (cursor) FRowsAffected = 0;
-        if (FRowsAffected < 0) {
-            std::lock_guard lock(p.ownerLock);
-            p.affectedOwner = this;
-        }
+        FAffectedFrom = cursor ? nullptr : p.stmt;
         if (wantRows) {
             FFields = std::move(fields);
             FActive = true;

@@ -15,7 +15,7 @@
 #include <vector>
 
 class QIODevice;
-namespace Firebird { class IAttachment; class ITransaction; }
+namespace Firebird { class IAttachment; class IStatement; }
 
 // Data types of parameters and fields.
 enum TFieldType {
@@ -41,9 +41,6 @@ class TFDQuery;
 // User_Name, Password, Server, Port, CharacterSet (default UTF8), RoleName.
 // A Database (or Server) with a host ("host:path", "host/port:path") connects over
 // TCP; a plain file path opens the file through the embedded engine.
-// The connection keeps the statements its queries prepared and hands them to later
-// queries of the same text; one unused for about a second is freed, so that it does
-// not keep tables in use against other connections' metadata changes.
 class TFDConnection {
 public:
     TFDConnection();
@@ -244,12 +241,6 @@ private:
     void syncParams();
     void run(bool wantRows);
     void checkReady();
-    // Takes the statement for one run: the query's own, a free one kept by the
-    // connection for the same text, or a new one (then kept by the connection).
-    void takePrepared(Firebird::ITransaction* tra);
-    // Lets go of the statement, and of a count not asked from it yet.
-    void dropPrepared();
-    void disownAffected();
 
     TFDConnection* FConnection;
     TSQLLines FSQL;
@@ -257,10 +248,11 @@ private:
     Rewritten FRewritten;
     std::vector<std::unique_ptr<TFDParam>> FParams;
     std::vector<int> FPositions;   // marker -> index in FParams
-    std::shared_ptr<Prepared> FPrepared;   // shared with the connection's statements
+    std::unique_ptr<Prepared> FPrepared;
 
     bool FActive = false;
     mutable qint64 FRowsAffected = 0;   // -1: not asked from the server yet
+    Firebird::IStatement* FAffectedFrom = nullptr;
     std::vector<std::unique_ptr<TField>> FFields;
     std::vector<std::vector<QVariant>> FRows;
     std::size_t FRow = 0;
