@@ -46,8 +46,12 @@ for r in $(seq 1 "$rounds"); do
   t1=$(now)
   "$exe" --unattended --folder "C:\\Bench$r\\" --type compacta </dev/null >/dev/null 2>&1
   t2=$(now)
-  c=$(echo "$t1 - $t0" | bc -l); u=$(echo "$t2 - $t1" | bc -l)
-  printf 'round %d: curl %.2f s, unattended installation %.2f s, ratio %.2f\n' "$r" "$c" "$u" "$(echo "$u / $c" | bc -l)"
+  # the same again over an existing installation: downloads only, no unpack under Wine
+  "$exe" --unattended --folder "C:\\Bench$r\\" --type compacta </dev/null >/dev/null 2>&1
+  t3=$(now)
+  c=$(echo "$t1 - $t0" | bc -l); u=$(echo "$t2 - $t1" | bc -l); d=$(echo "$t3 - $t2" | bc -l)
+  printf 'round %d: curl %.2f s; unattended fresh %.2f s (%.2fx); again over it %.2f s (%.2fx)\n' \
+    "$r" "$c" "$u" "$(echo "$u / $c" | bc -l)" "$d" "$(echo "$d / $c" | bc -l)"
   rm -rf "$WINEPREFIX/drive_c/Bench$r"
 done
 du -sh "$out" | awk '{print "objects fetched by curl: " $1}'
