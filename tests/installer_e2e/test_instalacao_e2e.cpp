@@ -47,6 +47,7 @@ public:
 };
 
 TEST(InstalacaoPontaAPonta, WizardInstallsTheSampleReleaseFromTheBucketUnderWine) {
+    QApplication::setApplicationDisplayName(QStringLiteral("instalador_sistema"));
     for (const char* v : {"DORVENTA_S3_ACCESS_KEY_ID", "QEL_S3_HTTP_PORT", "WINEPREFIX"})
         ASSERT_FALSE(qEnvironmentVariableIsEmpty(v)) << v << " is not set: run through scripts/test.sh (services s3, wine)";
     QTemporaryDir tmp;
@@ -191,11 +192,3 @@ TEST(InstalacaoPontaAPonta, WizardInstallsTheSampleReleaseFromTheBucketUnderWine
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("instalador_sistema"));
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -3,6 +3,7 @@
 // set-up, a platform with the executable moved into a test folder, and a small
 // loopback HTTP server that misbehaves on request.
 #include "AmazonAPI.h"
+#include "ExecutavelEm.h"
 #include "PosixPlatform.h"
 
 #include <QByteArray>
@@ -45,15 +46,6 @@ private:
     bool FExistia;
 };
 
-// The native platform with the running executable in a test folder.
-class ExecutavelEm : public platform::posix::PosixPlatform {
-public:
-    explicit ExecutavelEm(std::string exe) : FExe(std::move(exe)) {}
-    std::string executablePath() override { return windowsPath(FExe); }
-
-private:
-    std::string FExe;
-};
 
 QByteArray LerArquivo(const QString& caminho);
 void GravarArquivo(const QString& caminho, const QByteArray& dados);

@@ -150,11 +150,3 @@ TEST(MensagemSemExibidor, NaoMostraNadaENaoFalha) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // test discovery runs the program at build time, without a display
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

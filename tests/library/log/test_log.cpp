@@ -1,7 +1,7 @@
 #include "uTLog.h"
 #include "uTSistema.h"
 
-#include "PosixPlatform.h"
+#include "ExecutavelEm.h"
 
 #include <QDate>
 #include <QDir>
@@ -14,15 +14,6 @@
 
 namespace {
 
-// The native layer with the running executable moved into a test folder.
-class ExecutavelEm : public platform::posix::PosixPlatform {
-public:
-    explicit ExecutavelEm(std::string exe) : FExe(std::move(exe)) {}
-    std::string executablePath() override { return windowsPath(FExe); }
-
-private:
-    std::string FExe;
-};
 
 QByteArray Ler(const QString& caminho) {
     QFile f(caminho);
