@@ -1,23 +1,29 @@
 #include "uFDQuery.h"
 
 #include "Platform.h"
+#include "SecureWipe.h"
 
 #include <QIODevice>
 #include <QRegularExpression>
 
-#include <firebird/Interface.h>
+#include "FbOwnership.h"
 
 #include <cmath>
 #include <cstring>
 
 using namespace Firebird;
 
-namespace {
-
+namespace fb {
 IMaster* master() {
     static IMaster* m = fb_get_master_interface();
     return m;
 }
+} // namespace fb
+
+namespace {
+
+using fb::master;
+using fb::Status;
 
 constexpr unsigned kCharsetOctets = 1;
 constexpr unsigned kCharsetUtf8 = 4;
@@ -34,20 +40,6 @@ const QDate kBaseDate(1858, 11, 17);   // day 0 of ISC_DATE
     if (v && v[0] == isc_arg_gds) code = static_cast<long>(v[1]);
     throw EFDDBEngineException(text, code);
 }
-
-// One status per call; failures become EFDDBEngineException.
-class Status {
-public:
-    Status() : FStatus(master()->getStatus()), FWrapper(FStatus) {}
-    ~Status() { FStatus->dispose(); }
-    Status(const Status&) = delete;
-    Status& operator=(const Status&) = delete;
-    ThrowStatusWrapper* operator&() { return &FWrapper; }
-
-private:
-    IStatus* FStatus;
-    ThrowStatusWrapper FWrapper;
-};
 
 template <typename F>
 auto guarded(F&& f) -> decltype(f()) {
@@ -191,20 +183,12 @@ TFDQuery::Rewritten TFDQuery::RewriteNamedParams(const QString& pSQL) {
 // ---------------------------------------------------------------- connection
 
 struct TFDConnection::Impl {
-    IAttachment* attachment = nullptr;
+    fb::Attachment attachment;
     unsigned generation = 0;   // changes with every attach, invalidating prepared statements
 
-    ~Impl() { detach(); }
     void detach() {
         if (!attachment) return;
-        try {
-            Status st;
-            attachment->detach(&st);
-        } catch (const FbException&) {
-            // a broken link: drop the handle anyway
-        }
-        attachment->release();
-        attachment = nullptr;
+        attachment.abandon();   // a broken link cannot detach: the handle is released anyway
         ++generation;
     }
 };
@@ -251,39 +235,52 @@ void TFDConnection::Open() {
     if (charset.isEmpty()) charset = QStringLiteral("UTF8");
     guarded([&] {
         Status st;
-        IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-        struct Disposer { IXpbBuilder* b; ~Disposer() { b->dispose(); } } disposer{dpb};
+        fb::FbDisposed<IXpbBuilder> dpb(master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));
         const QString user = Param(QStringLiteral("User_Name"));
-        const QString password = Param(QStringLiteral("Password"));
+        QByteArray password = Param(QStringLiteral("Password")).toUtf8();
         const QString role = Param(QStringLiteral("RoleName"));
+        struct Wipe {
+            QByteArray& b;
+            ~Wipe() { secureWipe(b); }
+        } wipe{password};
         if (!user.isEmpty()) dpb->insertString(&st, isc_dpb_user_name, user.toUtf8().constData());
-        if (!password.isEmpty()) dpb->insertString(&st, isc_dpb_password, password.toUtf8().constData());
+        if (!password.isEmpty()) dpb->insertString(&st, isc_dpb_password, password.constData());
         if (!role.isEmpty()) dpb->insertString(&st, isc_dpb_sql_role_name, role.toUtf8().constData());
         dpb->insertString(&st, isc_dpb_lc_ctype, charset.toUtf8().constData());
         dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
         dpb->insertTag(&st, isc_dpb_utf8_filename);
-        IProvider* provider = master()->getDispatcher();
-        IAttachment* att = nullptr;
-        try {
-            att = provider->attachDatabase(&st, target.toUtf8().constData(), dpb->getBufferLength(&st),
-                                           dpb->getBuffer(&st));
-        } catch (...) {
-            provider->release();
-            throw;
-        }
-        provider->release();
-        FImpl->attachment = att;
+        fb::FbRef<IProvider> provider(master()->getDispatcher());
+        fb::Attachment att(provider->attachDatabase(&st, target.toUtf8().constData(), dpb->getBufferLength(&st),
+                                                    dpb->getBuffer(&st)));
+        FImpl->attachment = std::move(att);
         ++FImpl->generation;
     });
 }
 
 void TFDConnection::Close() { FImpl->detach(); }
 
-bool TFDConnection::Connected() const { return FImpl->attachment != nullptr; }
+bool TFDConnection::Connected() const { return static_cast<bool>(FImpl->attachment); }
 
-IAttachment* TFDConnection::Attachment() const { return FImpl->attachment; }
+IAttachment* TFDConnection::Attachment() const { return FImpl->attachment.get(); }
 
 // ---------------------------------------------------------------- parameters
+
+void TFDParam::assign(TFieldType t, QVariant v) {
+    FDataType = t;
+    bool nullValue = false;
+    switch (v.typeId()) {
+    case QMetaType::QDate: nullValue = !v.toDate().isValid(); break;
+    case QMetaType::QTime: nullValue = !v.toTime().isValid(); break;
+    case QMetaType::QDateTime: nullValue = !v.toDateTime().isValid(); break;
+    default: break;
+    }
+    if (nullValue) {
+        Clear();
+        return;
+    }
+    FValue = std::move(v);
+    FNull = false;
+}
 
 void TFDParam::LoadFromStream(QIODevice& pStream, TFieldType pType) { assign(pType, pStream.readAll()); }
 
@@ -485,93 +482,59 @@ ISC_TIME encodeTime(const QTime& t) { return static_cast<ISC_TIME>(t.msecsSinceS
 QDate decodeDate(ISC_DATE d) { return kBaseDate.addDays(d); }
 QTime decodeTime(ISC_TIME t) { return QTime::fromMSecsSinceStartOfDay(static_cast<int>(t / 10u)); }
 
-struct Transaction {
-    ITransaction* tra = nullptr;
-    explicit Transaction(IAttachment* att) {
-        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                            isc_tpb_rec_version, isc_tpb_wait};
-        Status st;
-        tra = att->startTransaction(&st, sizeof tpb, tpb);
-    }
-    ~Transaction() {
-        if (!tra) return;
-        try {
-            Status st;
-            tra->rollback(&st);
-        } catch (const FbException&) {
-        }
-        tra->release();
-    }
-    void commit() {
-        Status st;
-        tra->commit(&st);
-        tra = nullptr;
-    }
-};
+fb::Transaction startTransaction(IAttachment* att) {
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                        isc_tpb_wait};
+    Status st;
+    return fb::Transaction(att->startTransaction(&st, sizeof tpb, tpb));
+}
 
 QByteArray readBlob(IAttachment* att, ITransaction* tra, ISC_QUAD id) {
     Status st;
-    IBlob* blob = att->openBlob(&st, tra, &id, 0, nullptr);
+    fb::BlobReader blob(att->openBlob(&st, tra, &id, 0, nullptr));
     QByteArray out;
     char buf[16384];
-    try {
-        for (;;) {
-            unsigned got = 0;
-            const int rc = blob->getSegment(&st, sizeof buf, buf, &got);
-            if (rc == IStatus::RESULT_NO_DATA) break;
-            out.append(buf, static_cast<qsizetype>(got));
-        }
-        blob->close(&st);
-    } catch (...) {
-        blob->release();
-        throw;
+    for (;;) {
+        unsigned got = 0;
+        const int rc = blob->getSegment(&st, sizeof buf, buf, &got);
+        if (rc == IStatus::RESULT_NO_DATA) break;
+        out.append(buf, static_cast<qsizetype>(got));
     }
+    blob.end(fb::detail::closeBlob);
     return out;
 }
 
 ISC_QUAD writeBlob(IAttachment* att, ITransaction* tra, const QByteArray& data) {
     Status st;
     ISC_QUAD id{};
-    IBlob* blob = att->createBlob(&st, tra, &id, 0, nullptr);
-    try {
-        qsizetype pos = 0;
-        while (pos < data.size()) {
-            const unsigned chunk = static_cast<unsigned>(std::min<qsizetype>(32768, data.size() - pos));
-            blob->putSegment(&st, chunk, data.constData() + pos);
-            pos += chunk;
-        }
-        blob->close(&st);
-    } catch (...) {
-        blob->release();
-        throw;
+    fb::BlobWriter blob(att->createBlob(&st, tra, &id, 0, nullptr));
+    qsizetype pos = 0;
+    while (pos < data.size()) {
+        const unsigned chunk = static_cast<unsigned>(std::min<qsizetype>(32768, data.size() - pos));
+        blob->putSegment(&st, chunk, data.constData() + pos);
+        pos += chunk;
     }
+    blob.end(fb::detail::closeBlob);
     return id;
 }
 
 } // namespace
 
 struct TFDQuery::Prepared {
-    IStatement* stmt = nullptr;
+    fb::FbRef<IStatement> stmt;
     unsigned generation = 0;
     unsigned type = 0;
     bool procedure = false;
     bool insert = false;
-    IMessageMetadata* inDescribed = nullptr;
-    IMessageMetadata* outMeta = nullptr;
+    fb::FbRef<IMessageMetadata> inDescribed;
+    fb::FbRef<IMessageMetadata> outMeta;
     std::vector<InSlot> described;
     // the last input message layout built, reused while the inSlots stay the same
     std::vector<InSlot> lastSlots;
-    IMessageMetadata* inMeta = nullptr;
+    fb::FbRef<IMessageMetadata> inMeta;
     std::vector<unsigned> inOffsets, inNullOffsets;
     std::vector<unsigned char> inBuffer;
     std::vector<unsigned char> outBuffer;
-
-    ~Prepared() {
-        if (inMeta) inMeta->release();
-        if (inDescribed) inDescribed->release();
-        if (outMeta) outMeta->release();
-        if (stmt) stmt->release();
-    }
 };
 
 TFDQuery::TFDQuery(TFDConnection* pConnection) : FConnection(pConnection) {}
@@ -647,7 +610,7 @@ TField& TFDQuery::FieldByName(const QString& name) {
 }
 
 qint64 TFDQuery::RowsAffected() const {
-    if (FRowsAffected < 0 && FAffectedFrom && FPrepared && FPrepared->stmt == FAffectedFrom) {
+    if (FRowsAffected < 0 && FAffectedFrom && FPrepared && FPrepared->stmt.get() == FAffectedFrom) {
         try {
             Status st;
             FRowsAffected = static_cast<qint64>(FAffectedFrom->getAffectedRecords(&st));
@@ -679,23 +642,23 @@ void TFDQuery::run(bool wantRows) {
     FAffectedFrom = nullptr;
     checkReady();
     syncParams();
-    IAttachment* att = FConnection->impl().attachment;
+    IAttachment* att = FConnection->impl().attachment.get();
     const unsigned generation = FConnection->impl().generation;
 
     guarded([&] {
-        Transaction tr(att);
+        fb::Transaction tr = startTransaction(att);
         Status st;
         if (!FPrepared || FPrepared->generation != generation) {
             auto p = std::make_unique<Prepared>();
             p->generation = generation;
-            p->stmt = att->prepare(&st, tr.tra, 0, FRewritten.sql.constData(), SQL_DIALECT_V6,
-                                   IStatement::PREPARE_PREFETCH_METADATA);
+            p->stmt.reset(att->prepare(&st, tr.get(), 0, FRewritten.sql.constData(), SQL_DIALECT_V6,
+                                   IStatement::PREPARE_PREFETCH_METADATA));
             p->type = p->stmt->getType(&st);
             const QString head = firstWords(FSQL.Text(), 3);
             p->procedure = head.startsWith(QLatin1String("EXECUTE PROCEDURE"));
             p->insert = head.startsWith(QLatin1String("INSERT")) || head.startsWith(QLatin1String("UPDATE OR INSERT"));
-            p->inDescribed = p->stmt->getInputMetadata(&st);
-            p->outMeta = p->stmt->getOutputMetadata(&st);
+            p->inDescribed.reset(p->stmt->getInputMetadata(&st));
+            p->outMeta.reset(p->stmt->getOutputMetadata(&st));
             const unsigned n = p->inDescribed->getCount(&st);
             for (unsigned k = 0; k < n; ++k) {
                 InSlot s;
@@ -753,8 +716,7 @@ void TFDQuery::run(bool wantRows) {
                 throw EDatabaseError(QStringLiteral("Parameter '%1' is too long").arg(prm.Name()));
         }
         if (!p.inMeta || inSlots != p.lastSlots) {
-            IMetadataBuilder* b = master()->getMetadataBuilder(&st, static_cast<unsigned>(inSlots.size()));
-            struct Rel { IMetadataBuilder* b; ~Rel() { b->release(); } } rel{b};
+            fb::FbRef<IMetadataBuilder> b(master()->getMetadataBuilder(&st, static_cast<unsigned>(inSlots.size())));
             for (unsigned k = 0; k < inSlots.size(); ++k) {
                 const InSlot& s = inSlots[k];
                 b->setType(&st, k, s.type | 1u);
@@ -764,9 +726,8 @@ void TFDQuery::run(bool wantRows) {
                 b->setScale(&st, k, s.scale);
                 b->setCharSet(&st, k, s.charset);
             }
-            IMessageMetadata* m = b->getMetadata(&st);
-            if (p.inMeta) p.inMeta->release();
-            p.inMeta = m;
+            p.inMeta.reset(b->getMetadata(&st));
+            IMessageMetadata* m = p.inMeta.get();
             p.lastSlots = inSlots;
             p.inOffsets.assign(inSlots.size(), 0);
             p.inNullOffsets.assign(inSlots.size(), 0);
@@ -805,7 +766,7 @@ void TFDQuery::run(bool wantRows) {
                 break;
             }
             case SQL_BLOB: {
-                const ISC_QUAD id = writeBlob(att, tr.tra, bytes[k]);
+                const ISC_QUAD id = writeBlob(att, tr.get(), bytes[k]);
                 std::memcpy(at, &id, sizeof id);
                 break;
             }
@@ -869,7 +830,7 @@ void TFDQuery::run(bool wantRows) {
                 case SQL_BOOLEAN: row[k] = *at != 0; break;
                 case SQL_BLOB: {
                     ISC_QUAD id; std::memcpy(&id, at, sizeof id);
-                    const QByteArray data = readBlob(att, tr.tra, id);
+                    const QByteArray data = readBlob(att, tr.get(), id);
                     row[k] = fields[k]->DataType() == ftMemo ? QVariant(QString::fromUtf8(data)) : QVariant(data);
                     break;
                 }
@@ -900,17 +861,12 @@ void TFDQuery::run(bool wantRows) {
         if (wantRows && !cursor && outCount == 0)
             throw EDatabaseError(QStringLiteral("The statement returns no rows; use ExecSQL"));
         if (cursor) {
-            IResultSet* rs = p.stmt->openCursor(&st, tr.tra, p.inMeta, p.inBuffer.data(), p.outMeta, 0);
-            try {
-                if (wantRows)
-                    while (rs->fetchNext(&st, p.outBuffer.data()) == IStatus::RESULT_OK) readRow();
-                rs->close(&st);
-            } catch (...) {
-                rs->release();
-                throw;
-            }
+            fb::Cursor rs(p.stmt->openCursor(&st, tr.get(), p.inMeta.get(), p.inBuffer.data(), p.outMeta.get(), 0));
+            if (wantRows)
+                while (rs->fetchNext(&st, p.outBuffer.data()) == IStatus::RESULT_OK) readRow();
+            rs.end(fb::detail::closeCursor);
         } else {
-            p.stmt->execute(&st, tr.tra, p.inMeta, p.inBuffer.data(), outCount ? p.outMeta : nullptr,
+            p.stmt->execute(&st, tr.get(), p.inMeta.get(), p.inBuffer.data(), outCount ? p.outMeta.get() : nullptr,
                             outCount ? p.outBuffer.data() : nullptr);
             // A RETURNING clause yields its row only when a row was written; an insert
             // always writes one, so only updates and deletes ask the server (a round trip).
@@ -925,9 +881,9 @@ void TFDQuery::run(bool wantRows) {
             }
             if (wantRows && returnsRow) readRow();
         }
-        tr.commit();
+        tr.end([](ITransaction* t, ThrowStatusWrapper* s) { t->commit(s); });
         if (cursor) FRowsAffected = 0;
-        FAffectedFrom = cursor ? nullptr : p.stmt;
+        FAffectedFrom = cursor ? nullptr : p.stmt.get();
         if (wantRows) {
             FFields = std::move(fields);
             FActive = true;

@@ -124,7 +124,8 @@ public:
     QDateTime AsDateTime() const;
 
 private:
-    void assign(TFieldType t, QVariant v) { FDataType = t; FValue = std::move(v); FNull = false; }
+    // A null date, time or timestamp (QDate() and the like) is NULL of that type.
+    void assign(TFieldType t, QVariant v);
 
     QString FName;
     TFieldType FDataType = ftUnknown;

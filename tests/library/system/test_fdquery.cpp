@@ -155,6 +155,22 @@ TEST_F(FDQueryTeste, CadaTipoFazIdaEVolta) {
         EXPECT_EQ(sel.FieldByName(QString::fromLatin1(nome)).AsString(), QString()) << nome;
     }
     EXPECT_EQ(sel.FieldByName(QStringLiteral("I")).AsInteger(), 0);
+
+    // a null date, time or timestamp given to a setter is NULL, not day 0 of the server
+    TFDQuery vazios(&conexao);
+    vazios.SQL().Add(QStringLiteral("INSERT INTO TIPOS (ID, DT, HR, TS, N) VALUES (3, :DT, :HR, :TS, :N)"));
+    vazios.ParamByName(QStringLiteral("DT")).set_AsDate(QDate());
+    vazios.ParamByName(QStringLiteral("HR")).set_AsTime(QTime());
+    vazios.ParamByName(QStringLiteral("TS")).set_AsDateTime(QDateTime());
+    vazios.ParamByName(QStringLiteral("N")).set_Value(QVariant(QDate()));
+    EXPECT_EQ(vazios.ParamByName(QStringLiteral("DT")).DataType(), ftDate);
+    EXPECT_TRUE(vazios.ParamByName(QStringLiteral("DT")).IsNull());
+    vazios.ExecSQL();
+    sel.ParamByName(QStringLiteral("ID")).set_AsInteger(3);
+    sel.Open();
+    ASSERT_EQ(sel.RecordCount(), 1);
+    for (const char* nome : {"DT", "HR", "TS", "N"})
+        EXPECT_TRUE(sel.FieldByName(QString::fromLatin1(nome)).IsNull()) << nome;
 }
 
 TEST_F(FDQueryTeste, NomeRepetidoELiteraisNoServidor) {
