@@ -6,7 +6,9 @@
 
 namespace TextFiles {
 
-// Windows-1252 encoding; characters outside the code page become '?'.
+// Windows-1252 encoding. Bytes the reader kept (the five unassigned ones) go back
+// unchanged; other characters outside the code page get the nearest letter without
+// its accent ("Łódź" gives "Lódz"), or '?'.
 QByteArray toWindows1252(const QString& text);
 QString fromWindows1252(const QByteArray& bytes);
 

@@ -99,6 +99,9 @@ public:
     // something protect made on this machine.
     virtual std::optional<std::string> protectData(const std::string& plain) = 0;
     virtual std::optional<std::string> unprotectData(const std::string& blob) = 0;
+    // True when the data carries the protection's own header, whether or not it can
+    // be unprotected here (protected on another machine, or damaged).
+    virtual bool isProtectedData(const std::string& blob) = 0;
 };
 
 // The process-wide layer. Tests replace it with setCurrent and get the previous one back.
@@ -110,6 +113,10 @@ std::unique_ptr<Platform> setCurrent(std::unique_ptr<Platform> p);
 using ResourceProvider = std::function<std::optional<std::string>(const std::string& name)>;
 void setResourceProvider(ResourceProvider provider);
 std::optional<std::string> resourceFromProvider(const std::string& name);
+
+// Keeps the process's memory out of core dumps and away from other processes of the
+// same user (programs that hold secrets call it at start). Process-wide.
+void protectProcessMemory();
 
 // The native implementation of this build.
 std::unique_ptr<Platform> createNative();

@@ -6,12 +6,34 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 TEST(TextFiles, Windows1252RoundTrip) {
     const QString text = QStringLiteral("Instalação Compacta – “€” ÿ Œ");
     const QByteArray bytes = TextFiles::toWindows1252(text);
     EXPECT_EQ(bytes, QByteArray("Instala\xe7\xe3o Compacta \x96 \x93\x80\x94 \xff \x8c"));
     EXPECT_EQ(TextFiles::fromWindows1252(bytes), text);
     EXPECT_EQ(TextFiles::toWindows1252(QStringLiteral("日本")), QByteArray("??"));
+}
+
+// Every byte read comes back unchanged, the code page's five unassigned ones included
+// (a UTF-8 "Á" is C3 81 read as two characters).
+TEST(TextFiles, EveryByteReadIsWrittenBack) {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b) all.append(static_cast<char>(b));
+    EXPECT_EQ(TextFiles::toWindows1252(TextFiles::fromWindows1252(all)), all);
+    const QByteArray utf8 = QStringLiteral("ÁÍÏÐÝ São").toUtf8();
+    EXPECT_EQ(TextFiles::toWindows1252(TextFiles::fromWindows1252(utf8)), utf8);
+}
+
+// Characters outside the code page get the nearest letter, as the system's best fit does.
+TEST(TextFiles, NearestLetterOutsideTheCodePage) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"Łódź", "L\xf3" "dz"}, {"Kraków – Gdańsk", "Krak\xf3w \x96 Gdansk"}, {"Đakovo ħ ı", "Dakovo h i"},
+        {"Ｆｕｌｌ ﬁm", "Full fim"}, {"ŞĂȚ", "SAT"}, {"x−y", "x-y"}, {"😀!", "?!"}, {"Ω", "?"},
+    };
+    for (const auto& [texto, esperado] : casos)
+        EXPECT_EQ(TextFiles::toWindows1252(QString::fromUtf8(texto)), QByteArray(esperado)) << texto;
 }
 
 TEST(TextFiles, ListTextEndsEveryLineWithCrLf) {

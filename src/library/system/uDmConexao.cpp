@@ -51,6 +51,10 @@ TFDConnection* TdmConexao::getConexaoThread() {
         auto it = FConexoes.constFind(nome);
         if (it != FConexoes.constEnd()) return it.value().get();
     }
+    // An unreadable stored password would reach the server as an empty one, whose
+    // refusal reads like a wrong password.
+    if (ConfiguracaoSistema().SegredoIlegivel(QStringLiteral("bd_senha")))
+        throw ESegredoIlegivel({QStringLiteral("bd_senha")});
     // Only this thread creates its own entry, so the open runs outside the lock.
     auto conexao = std::make_shared<TFDConnection>();
     conexao->set_LoginPrompt(false);

@@ -1,10 +1,15 @@
 #include "uTConfiguracaoSistema.h"
 
 #include "Platform.h"
+#include "SecureWipe.h"
 #include "TextFiles.h"
+#include "WriteAll.h"
 #include "uTLog.h"
 
 #include <QFile>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -65,16 +70,16 @@ public:
                 const int eq = FLines[i].indexOf(QLatin1Char('='));
                 if (eq >= 0 && FLines[i].left(eq).trimmed().compare(chave, Qt::CaseInsensitive) == 0) {
                     FLines[i] = linha;
-                    Salvar();
                     return;
                 }
                 if (!FLines[i].trimmed().isEmpty()) ultima = i;
             }
             FLines.insert(ultima + 1, linha);
         }
-        Salvar();
     }
 
+    // The whole file at once: a temporary file beside it, renamed over it, so that a
+    // reader never sees it empty or half written.
     void Salvar() const {
         const QString text = TextFiles::listText(FLines);
         QByteArray bytes;
@@ -84,8 +89,8 @@ public:
         } else {
             bytes = TextFiles::toWindows1252(text);
         }
-        QFile f(FPath);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        QSaveFile f(FPath);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !Files::writeAll(f, bytes) || !f.commit())
             throw EFCreateError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(FPath, f.errorString()));
     }
 
@@ -164,20 +169,47 @@ QDate paraData(const QString& texto) {
 
 QString Proteger(const QString& plain) {
     if (plain.isEmpty()) return plain;
-    const auto blob = platform::current().protectData(plain.toStdString());
+    std::string bytes = plain.toStdString();
+    const auto blob = platform::current().protectData(bytes);
+    secureWipe(bytes);
     if (!blob) throw EOSError(QStringLiteral("Não foi possível proteger um valor do arquivo de configuração"));
     return QString::fromLatin1(QByteArray::fromStdString(*blob).toBase64());
 }
 
-// A value that cannot be unprotected (an older file written in the clear) is taken as it stands.
-QString Desproteger(const QString& stored) {
-    if (stored.isEmpty()) return stored;
+// A stored secret: a value protected here, an older value written in the clear (taken
+// as it stands), or a protected value this machine cannot open (copied from another
+// machine, or damaged), which is not taken for the secret.
+struct TSegredoLido {
+    QString valor;
+    bool ilegivel = false;
+};
+
+TSegredoLido Desproteger(const QString& stored) {
+    if (stored.isEmpty()) return {stored};
     const auto decoded = QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) return stored;
-    const auto plain = platform::current().unprotectData(decoded.decoded.toStdString());
-    if (!plain) return stored;
-    return QString::fromStdString(*plain);
+    if (!decoded) return {stored};
+    const std::string blob = decoded.decoded.toStdString();
+    if (!platform::current().isProtectedData(blob)) return {stored};
+    auto plain = platform::current().unprotectData(blob);
+    if (!plain) return {QString(), true};
+    TSegredoLido r{QString::fromStdString(*plain)};
+    secureWipe(*plain);
+    return r;
 }
+
+// Serialises the read-modify-write of the file between the programs that share it.
+class TTravaArquivo {
+public:
+    explicit TTravaArquivo(const QString& hostPath) : FTrava(hostPath + QStringLiteral(".lock")) {
+        FTrava.setStaleLockTime(30000);
+        if (!FTrava.tryLock(10000))
+            throw EFCreateError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": o arquivo está em uso por outro programa")
+                                    .arg(hostPath));
+    }
+
+private:
+    QLockFile FTrava;
+};
 
 } // namespace
 
@@ -274,13 +306,30 @@ struct TConfiguracaoTabela {
                                                  : QString::fromUtf8(item.secao);
     }
 
+    static const Item* Segredo(const QString& chave) {
+        for (const Item& item : Itens())
+            if (item.segredo && chave.compare(QString::fromUtf8(item.chave), Qt::CaseInsensitive) == 0) return &item;
+        return nullptr;
+    }
+
+    static QVariant Valor(const TConfiguracaoSistema& c, const Item& item) {
+        return std::visit([&](auto campo) { return QVariant::fromValue(c.*campo); }, item.campo);
+    }
+
     static void Carregar(TConfiguracaoSistema& c, const TArquivoPerfil& arq) {
+        c.FSegredosIlegiveis.clear();
+        c.FGravados.clear();
         for (const Item& item : Itens()) {
             QString texto;
             const bool existe = arq.Ler(Secao(item), QString::fromUtf8(item.chave), texto);
             if (auto p = std::get_if<QString TConfiguracaoSistema::*>(&item.campo)) {
                 QString v = existe ? texto : item.padrao.toString();
-                c.*(*p) = item.segredo ? Desproteger(v) : v;
+                if (item.segredo) {
+                    TSegredoLido lido = Desproteger(v);
+                    if (lido.ilegivel) c.FSegredosIlegiveis << QString::fromUtf8(item.chave);
+                    v = lido.valor;
+                }
+                c.*(*p) = v;
             } else if (auto p = std::get_if<int TConfiguracaoSistema::*>(&item.campo)) {
                 int padrao = item.padrao.toInt();
                 if (*p == &TConfiguracaoSistema::F_pdv_id_fila_impressao) padrao = c.F_pdv_id;
@@ -295,28 +344,54 @@ struct TConfiguracaoTabela {
                 if (d == kDataBase) d = QDate();
                 c.*(*p) = d.isValid() ? d : item.padrao.toDate();
             }
+            c.FGravados.push_back(Valor(c, item));
         }
     }
 
-    static void Salvar(const TConfiguracaoSistema& c, const QString& hostPath) {
-        for (const Item& item : Itens()) {
-            QString texto;
-            if (auto p = std::get_if<QString TConfiguracaoSistema::*>(&item.campo)) {
-                texto = item.segredo ? Proteger(c.*(*p)) : c.*(*p);
-            } else if (auto p = std::get_if<int TConfiguracaoSistema::*>(&item.campo)) {
-                texto = QString::number(c.*(*p));
-            } else if (auto p = std::get_if<bool TConfiguracaoSistema::*>(&item.campo)) {
-                texto = c.*(*p) ? QStringLiteral("1") : QStringLiteral("0");
-            } else if (auto p = std::get_if<QDate TConfiguracaoSistema::*>(&item.campo)) {
-                const QDate d = (c.*(*p)).isValid() ? c.*(*p) : kDataBase;
-                texto = d.toString(QStringLiteral("dd/MM/yyyy"));
-            }
-            // each value is written on its own, as the profile functions do
-            TArquivoPerfil arq(hostPath);
-            arq.Escrever(Secao(item), QString::fromUtf8(item.chave), texto);
+    static QString Texto(const TConfiguracaoSistema& c, const Item& item) {
+        if (auto p = std::get_if<QString TConfiguracaoSistema::*>(&item.campo))
+            return item.segredo ? Proteger(c.*(*p)) : c.*(*p);
+        if (auto p = std::get_if<int TConfiguracaoSistema::*>(&item.campo)) return QString::number(c.*(*p));
+        if (auto p = std::get_if<bool TConfiguracaoSistema::*>(&item.campo))
+            return c.*(*p) ? QStringLiteral("1") : QStringLiteral("0");
+        const QDate d = c.*std::get<QDate TConfiguracaoSistema::*>(item.campo);
+        return (d.isValid() ? d : kDataBase).toString(QStringLiteral("dd/MM/yyyy"));
+    }
+
+    // Re-reads the file under the lock and writes it once: every setting changed here
+    // since the last load or save, every setting the file lacks; the rest of the file
+    // (other programs' writes, keys of no setting) stays as it is.
+    static void Salvar(TConfiguracaoSistema& c, const QString& hostPath) {
+        TTravaArquivo trava(hostPath);
+        TArquivoPerfil arq(hostPath);
+        const auto& itens = Itens();
+        std::vector<QVariant> gravados;
+        for (std::size_t i = 0; i < itens.size(); ++i) {
+            const Item& item = itens[i];
+            const QVariant atual = Valor(c, item);
+            gravados.push_back(atual);
+            QString lido;
+            const bool existe = arq.Ler(Secao(item), QString::fromUtf8(item.chave), lido);
+            if (existe && i < c.FGravados.size() && c.FGravados[i] == atual) continue;
+            arq.Escrever(Secao(item), QString::fromUtf8(item.chave), Texto(c, item));
         }
+        arq.Salvar();
+        c.FGravados = std::move(gravados);
     }
 };
+
+ESegredoIlegivel::ESegredoIlegivel(const QStringList& pChaves)
+    : Exception([&] {
+          QString m;
+          for (const QString& chave : pChaves) {
+              const TConfiguracaoTabela::Item* item = TConfiguracaoTabela::Segredo(chave);
+              const QString secao = item ? TConfiguracaoTabela::Secao(*item) : QString();
+              m += QStringLiteral("O valor protegido da chave \"%1\" (seção [%2]) de QEL.ini não pode ser lido neste "
+                                  "computador: o arquivo veio de outra máquina ou a identidade da máquina mudou.\r\n")
+                       .arg(chave, secao);
+          }
+          return m + QStringLiteral("Informe esse valor novamente nas configurações do sistema.");
+      }()) {}
 
 // ---------------------------------------------------------------- operations
 
@@ -334,18 +409,29 @@ QString TConfiguracaoSistema::UsuarioWindows() {
     return QString::fromStdString(platform::current().userName()).left(99);
 }
 
+bool TConfiguracaoSistema::SegredoIlegivel(const QString& pChave) const {
+    const TConfiguracaoTabela::Item* item = TConfiguracaoTabela::Segredo(pChave);
+    if (!item || !FSegredosIlegiveis.contains(QString::fromUtf8(item->chave))) return false;
+    return (this->*std::get<QString TConfiguracaoSistema::*>(item->campo)).isEmpty();
+}
+
 void TConfiguracaoSistema::CriarArquivoIni() {
     const QString host = uTLog::CaminhoHost(ArquivoIni());
     if (QFile::exists(host)) return;
     QFile f(host);
-    if (!f.open(QIODevice::WriteOnly))
+    // NewOnly: a file another program has just written is never truncated
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !QFile::exists(host))
         throw EFCreateError(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(host, f.errorString()));
 }
 
 void TConfiguracaoSistema::CarregarArquivoIni() {
+    platform::protectProcessMemory();   // the settings hold secrets from here on
     CriarArquivoIni();
     TArquivoPerfil arq(uTLog::CaminhoHost(ArquivoIni()));
-    TConfiguracaoTabela::Carregar(ConfiguracaoSistema(), arq);
+    TConfiguracaoSistema& c = ConfiguracaoSistema();
+    TConfiguracaoTabela::Carregar(c, arq);
+    // every other setting is loaded by now
+    if (!c.FSegredosIlegiveis.isEmpty()) throw ESegredoIlegivel(c.FSegredosIlegiveis);
 }
 
 void TConfiguracaoSistema::SalvarArquivoIni() {
@@ -354,8 +440,11 @@ void TConfiguracaoSistema::SalvarArquivoIni() {
 
 void TConfiguracaoSistema::AlterarRegistro(const QString& pSecao, const QString& pIdentificador, const QString& pValor) {
     try {
-        TArquivoPerfil arq(uTLog::CaminhoHost(ArquivoIni()));
-        arq.Escrever(pSecao, pIdentificador, pValor);
+        const QString host = uTLog::CaminhoHost(ArquivoIni());
+        TTravaArquivo trava(host);
+        TArquivoPerfil arq(host);
+        arq.Escrever(pSecao, pIdentificador, TConfiguracaoTabela::Segredo(pIdentificador) ? Proteger(pValor) : pValor);
+        arq.Salvar();
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("Erro ao gravar QEL.ini\r\n") + e.Message());
     }

@@ -5,6 +5,10 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
 
 // type, property
 #define QEL_CONFIGURACAO_PROPRIEDADES(X)                                                                   \
@@ -29,6 +33,14 @@
     X(bool, qel_api_validar_ean) X(bool, qel_api_exportar) X(bool, qel_api_substituir_item)                \
     X(bool, qel_api_alterar_info) X(QString, caminho_busca_preco) X(bool, agrupar_empresas)
 
+// A secret of the file that carries the protection's header but cannot be opened on
+// this machine (a file copied from another one, or a changed machine identity). The
+// message names the keys and asks for the values again.
+class ESegredoIlegivel : public Exception {
+public:
+    explicit ESegredoIlegivel(const QStringList& pChaves);
+};
+
 class TConfiguracaoSistema {
 public:
     TConfiguracaoSistema();
@@ -47,6 +59,10 @@ public:
     static QString ArquivoIni();
     static QString UsuarioWindows();
 
+    // True while the secret of that key ("bd_senha", "ultimo_login_senha",
+    // "pdv_nfc_token") could not be opened when loaded and has not been given again.
+    bool SegredoIlegivel(const QString& pChave) const;
+
 #define QEL_CONFIG_ACESSOR(T, nome)                     \
     T nome() const { return F_##nome; }                 \
     void set_##nome(const T& v) { F_##nome = v; }
@@ -55,6 +71,10 @@ public:
 
 private:
     friend struct TConfiguracaoTabela;
+    // The values as last loaded or saved, one per setting (empty before that): a save
+    // writes only what changed since, so another program's writes to the file stay.
+    std::vector<QVariant> FGravados;
+    QStringList FSegredosIlegiveis;
 #define QEL_CONFIG_CAMPO(T, nome) T F_##nome{};
     QEL_CONFIGURACAO_PROPRIEDADES(QEL_CONFIG_CAMPO)
 #undef QEL_CONFIG_CAMPO

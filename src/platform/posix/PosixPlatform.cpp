@@ -15,6 +15,8 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <sstream>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
@@ -504,9 +506,12 @@ std::optional<std::string> PosixPlatform::protectData(const std::string& plain) 
     return out + ct + tag;
 }
 
+bool PosixPlatform::isProtectedData(const std::string& blob) {
+    return blob.size() >= sizeof kMagic && blob.compare(0, sizeof kMagic, kMagic, sizeof kMagic) == 0;
+}
+
 std::optional<std::string> PosixPlatform::unprotectData(const std::string& blob) {
-    if (blob.size() < sizeof kMagic + kIvLen + kTagLen || blob.compare(0, sizeof kMagic, kMagic, sizeof kMagic) != 0)
-        return std::nullopt;
+    if (blob.size() < sizeof kMagic + kIvLen + kTagLen || !isProtectedData(blob)) return std::nullopt;
     auto key = protectionKey();
     if (!key) return std::nullopt;
     const std::string iv = blob.substr(sizeof kMagic, kIvLen);
@@ -535,4 +540,10 @@ std::optional<std::string> PosixPlatform::unprotectData(const std::string& blob)
 
 namespace platform {
 std::unique_ptr<Platform> createNative() { return std::make_unique<posix::PosixPlatform>(); }
+
+void protectProcessMemory() {
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+}
 } // namespace platform

@@ -36,6 +36,7 @@ public:
     std::string executablePath() override;
     std::optional<std::string> protectData(const std::string& plain) override;
     std::optional<std::string> unprotectData(const std::string& blob) override;
+    bool isProtectedData(const std::string& blob) override;
 
     // The argument vector that starts a file the way the shell's default action
     // would, or empty when it cannot be started (missing file, no Wine, not executable).

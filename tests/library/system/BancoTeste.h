@@ -66,6 +66,7 @@ public:
     std::string executablePath() override { return FExecutavel; }
     std::optional<std::string> protectData(const std::string& p) override { return FNativa->protectData(p); }
     std::optional<std::string> unprotectData(const std::string& b) override { return FNativa->unprotectData(b); }
+    bool isProtectedData(const std::string& b) override { return FNativa->isProtectedData(b); }
 
 private:
     std::unique_ptr<platform::Platform> FNativa;

@@ -1,6 +1,7 @@
 // The settings file "QEL.ini" beside the executable.
 #include "BancoTeste.h"
 #include "TextFiles.h"
+#include "uDmConexao.h"
 #include "uTConfiguracaoSistema.h"
 
 #include <QDir>
@@ -9,6 +10,12 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 
 namespace {
 
@@ -219,6 +226,159 @@ TEST_F(ConfiguracaoTeste, AlterarRegistroGravaTextoEInformaFalha) {
         EXPECT_TRUE(e.Message().startsWith(QLatin1String("Erro ao gravar QEL.ini\r\n"))) << e.what();
         EXPECT_GT(e.Message().size(), 24);
     }
+}
+
+TEST_F(ConfiguracaoTeste, AlterarRegistroProtegeOsSegredos) {
+    const struct {
+        const char* secao;
+        const char* chave;
+        QString (TConfiguracaoSistema::*ler)() const;
+    } casos[] = {{"SISTEMA", "bd_senha", &TConfiguracaoSistema::sistema_bd_senha},
+                 {"PDV", "pdv_nfc_token", &TConfiguracaoSistema::pdv_nfc_token},
+                 {"tecnico", "ultimo_login_senha", &TConfiguracaoSistema::ultimo_login_senha}};
+    for (const auto& c : casos) {
+        const QString segredo = QStringLiteral("segredo de ") + QLatin1String(c.chave);
+        TConfiguracaoSistema().AlterarRegistro(QLatin1String(c.secao), QLatin1String(c.chave), segredo);
+        EXPECT_FALSE(Ler().contains(segredo.toLatin1())) << c.chave;
+        TConfiguracaoSistema().CarregarArquivoIni();
+        EXPECT_EQ((C().*c.ler)(), segredo) << c.chave;
+    }
+    // a program holding secrets keeps them out of core dumps
+    EXPECT_EQ(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+}
+
+// A value protected on another machine (or damaged) is neither taken for the secret
+// nor protected again; the error names the key, and the rest of the file loads.
+TEST_F(ConfiguracaoTeste, SegredoQueNaoAbreNestaMaquina) {
+    TConfiguracaoSistema().CarregarArquivoIni();
+    C().set_sistema_bd_endereco(QStringLiteral("C:\\dados\\BANCO.FDB"));
+    C().set_sistema_bd_senha(QStringLiteral("senha-do-banco"));
+    C().SalvarArquivoIni();
+    QString texto = TextFiles::fromWindows1252(Ler());
+    const QString protegido = texto.section(QStringLiteral("bd_senha="), 1).section(QStringLiteral("\r\n"), 0, 0);
+    QByteArray blob = QByteArray::fromBase64(protegido.toLatin1());
+    blob[blob.size() - 1] = static_cast<char>(blob[blob.size() - 1] ^ 1);
+    const QString alheio = QString::fromLatin1(blob.toBase64());
+    Gravar(TextFiles::toWindows1252(texto.replace(protegido, alheio)));
+
+    ConfiguracaoSistema() = TConfiguracaoSistema();
+    try {
+        TConfiguracaoSistema().CarregarArquivoIni();
+        FAIL() << "no error";
+    } catch (const ESegredoIlegivel& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("\"bd_senha\" (seção [SISTEMA])"))) << e.what();
+        EXPECT_TRUE(e.Message().contains(QLatin1String("Informe esse valor novamente"))) << e.what();
+    }
+    EXPECT_EQ(C().sistema_bd_endereco(), QStringLiteral("C:\\dados\\BANCO.FDB"));
+    EXPECT_EQ(C().sistema_bd_senha(), QString());
+    EXPECT_TRUE(C().SegredoIlegivel(QStringLiteral("bd_senha")));
+    EXPECT_FALSE(C().SegredoIlegivel(QStringLiteral("pdv_nfc_token")));
+    {
+        TdmConexao dm;
+        EXPECT_THROW(dm.getConexaoThread(), ESegredoIlegivel);
+    }
+
+    C().set_pdv_id(3);
+    C().SalvarArquivoIni();
+    texto = TextFiles::fromWindows1252(Ler());
+    EXPECT_TRUE(texto.contains(QStringLiteral("bd_senha=") + alheio + QStringLiteral("\r\n")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("pdv_id=3\r\n")));
+
+    C().set_sistema_bd_senha(QStringLiteral("senha-nova"));
+    EXPECT_FALSE(C().SegredoIlegivel(QStringLiteral("bd_senha")));
+    C().SalvarArquivoIni();
+    ConfiguracaoSistema() = TConfiguracaoSistema();
+    TConfiguracaoSistema().CarregarArquivoIni();
+    EXPECT_EQ(C().sistema_bd_senha(), QStringLiteral("senha-nova"));
+}
+
+// Bytes read are written back as they were; characters outside the code page get the
+// nearest letter.
+TEST_F(ConfiguracaoTeste, GravarNaoAlteraOutrasLinhas) {
+    const QByteArray outras = "[PDV]\r\npdv_descricao=Caixa \x81\x8D\x8F\x90\x9D\r\n[OUTRA]\r\nnome=\xC3\x81gua \xC3\x8D\r\n";
+    Gravar(outras);
+    TConfiguracaoSistema().AlterarRegistro(QStringLiteral("NOVA"), QStringLiteral("cidade"), QStringLiteral("Łódź"));
+    EXPECT_EQ(Ler(), outras + "[NOVA]\r\ncidade=L\xF3" "dz\r\n");
+    TConfiguracaoSistema().CarregarArquivoIni();
+    C().SalvarArquivoIni();
+    EXPECT_TRUE(Ler().startsWith("[PDV]\r\npdv_descricao=Caixa \x81\x8D\x8F\x90\x9D\r\n"));
+    EXPECT_TRUE(Ler().contains("[OUTRA]\r\nnome=\xC3\x81gua \xC3\x8D\r\n"));
+}
+
+// Another program's write made after this one loaded survives this one's save.
+TEST_F(ConfiguracaoTeste, SalvarMantemOQueOutroProgramaGravou) {
+    TConfiguracaoSistema().CarregarArquivoIni();
+    C().SalvarArquivoIni();
+    TConfiguracaoSistema().AlterarRegistro(QStringLiteral("PDV"), QStringLiteral("pdv_id"), QStringLiteral("9"));
+    TConfiguracaoSistema().AlterarRegistro(QStringLiteral("PDV"), QStringLiteral("chave_nova"), QStringLiteral("x"));
+    C().set_pdv_descricao(QStringLiteral("Caixa 2"));
+    C().SalvarArquivoIni();
+    TConfiguracaoSistema().CarregarArquivoIni();
+    EXPECT_EQ(C().pdv_id(), 9);
+    EXPECT_EQ(C().pdv_descricao(), QStringLiteral("Caixa 2"));
+    EXPECT_TRUE(Ler().contains("chave_nova=x\r\n"));
+}
+
+// Programs sharing the file: readers never see it empty or half written, and no
+// program's write is lost to another's.
+TEST_F(ConfiguracaoTeste, VariosProgramasNoMesmoArquivo) {
+    TConfiguracaoSistema().CarregarArquivoIni();
+    C().set_sistema_bd_endereco(QStringLiteral("C:\\dados\\BANCO.FDB"));
+    C().set_pdv_id(7);
+    C().SalvarArquivoIni();
+
+    constexpr int kEscritas = 25;
+    auto programa = [](const std::function<int()>& corpo) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int r = 1;
+            try {
+                r = corpo();
+            } catch (...) {
+            }
+            ::_exit(r);
+        }
+        return pid;
+    };
+    const QString ini = Ini();
+    const pid_t leitor = programa([&] {
+        int faltas = 0;
+        for (int i = 0; i < 400; ++i) {
+            QFile f(ini);
+            const QByteArray b = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            if (!b.contains("bd_endereco=C:\\dados\\BANCO.FDB\r\n") || !b.contains("pdv_id=7\r\n")) ++faltas;
+        }
+        return std::min(faltas, 100);
+    });
+    std::vector<pid_t> escritores;
+    for (int p = 0; p < 2; ++p)
+        escritores.push_back(programa([p] {
+            for (int i = 0; i < kEscritas; ++i)
+                TConfiguracaoSistema().AlterarRegistro(QStringLiteral("PROGRAMA%1").arg(p), QStringLiteral("chave%1").arg(i),
+                                                       QString::number(i));
+            return 0;
+        }));
+    for (int i = 0; i < kEscritas; ++i) {
+        C().set_pdv_descricao(QStringLiteral("Caixa %1").arg(i));
+        C().SalvarArquivoIni();
+    }
+    auto fim = [](pid_t pid) {
+        int st = 0;
+        ::waitpid(pid, &st, 0);
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    };
+    EXPECT_EQ(fim(leitor), 0) << "reads that missed a key";
+    for (pid_t e : escritores) EXPECT_EQ(fim(e), 0);
+
+    const QString texto = TextFiles::fromWindows1252(Ler());
+    for (int p = 0; p < 2; ++p)
+        for (int i = 0; i < kEscritas; ++i)
+            EXPECT_TRUE(texto.contains(QStringLiteral("chave%1=%1\r\n").arg(i))) << p << " " << i;
+    EXPECT_EQ(texto.count(QStringLiteral("[PROGRAMA")), 2);
+    TConfiguracaoSistema().CarregarArquivoIni();
+    EXPECT_EQ(C().pdv_descricao(), QStringLiteral("Caixa %1").arg(kEscritas - 1));
+    EXPECT_EQ(C().pdv_id(), 7);
+    EXPECT_FALSE(QFile::exists(ini + QStringLiteral(".lock")));
 }
 
 TEST_F(ConfiguracaoTeste, ArquivoUtf16ContinuaUtf16) {
