@@ -34,6 +34,20 @@ public:
     virtual bool waitFor(int timeoutMs) = 0;
 };
 
+// A system error as Windows reports it: its code and its text.
+struct SystemError {
+    std::uint32_t code = 0;
+    std::string message;
+};
+inline constexpr std::uint32_t kErrorPathNotFound = 3;   // ERROR_PATH_NOT_FOUND
+inline constexpr std::uint32_t kErrorInvalidName = 123;  // ERROR_INVALID_NAME
+
+// True when Windows accepts the text as one file or folder name: not empty, none
+// of <>:"/\|?* nor a control character, not a device name (CON, PRN, AUX, NUL,
+// COM0-9, LPT0-9, CONIN$, CONOUT$, with or without an extension), not ending in
+// a dot or a blank.
+bool isValidWindowsName(const std::string& name);
+
 struct DirEntry {
     std::string name;        // entry name, without folder
     bool isDirectory = false;
@@ -63,12 +77,15 @@ public:
     virtual std::uint16_t nativeProcessorArchitecture() = 0;
 
     // Shell execution with the default action for the file; the parameters text
-    // is handed over as the command line. nullptr when the start fails.
+    // is handed over as the command line. nullptr when the start fails. Started
+    // programs get this process's environment without the storage settings
+    // (DORVENTA_S3_*): what the installer starts comes from the bucket.
     virtual std::unique_ptr<Process> shellExecute(const std::string& file, const std::string& parameters) = 0;
     // Shell execution with a verb ("runas"), hidden, not waited for; false when it fails to start.
     virtual bool shellExecuteNoWait(const std::string& verb, const std::string& file) = 0;
 
-    // Files and folders.
+    // Files and folders. A path Windows would refuse (see pathError) names nothing:
+    // tests for it are false and operations on it fail.
     virtual bool fileExists(const std::string& path) = 0;
     virtual bool directoryExists(const std::string& path) = 0;
     virtual bool deleteFile(const std::string& path) = 0;
@@ -79,6 +96,10 @@ public:
     virtual bool removeDirectory(const std::string& path) = 0;    // only when empty
     // Every entry of the folder whatever its attributes, without "." and "..".
     virtual std::vector<DirEntry> listDirectory(const std::string& path) = 0;
+    // The error Windows gives for a path that can name no file or folder: a drive
+    // that does not exist (kErrorPathNotFound), a component that is not a valid
+    // name (kErrorInvalidName; "." and ".." are navigation). nullopt when valid.
+    virtual std::optional<SystemError> pathError(const std::string& path) = 0;
 
     virtual std::unique_ptr<ShellLink> createShellLink() = 0;
 

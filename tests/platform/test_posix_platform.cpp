@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -85,6 +86,89 @@ TEST_F(PosixPlatformTest, MapsWindowsPathsTheWayWineDoes) {
 TEST_F(PosixPlatformTest, DriveCWithoutDosDevicesIsDriveC) {
     fs::remove(FPrefix + "/dosdevices/c:");
     EXPECT_EQ(P.hostPath("C:\\x\\"), FPrefix + "/drive_c/x/");
+}
+
+TEST_F(PosixPlatformTest, NamesWindowsRefuses) {
+    for (const char* ok : {"a.exe", "Monitor NFe.exe", "CONSOLE.exe", "COM10", "LPT", "xCON", "ação.txt", ".oculto",
+                           "a.b.c", "nul1"})
+        EXPECT_TRUE(platform::isValidWindowsName(ok)) << ok;
+    for (const char* bad : {"", "CON", "con.exe", "NUL.exe", "Com1.txt", "LPT9", "COM0", "COM\xC2\xB9", "CONIN$",
+                            "AUX .txt", "prn.tar.gz", "star*.exe", "quote\".exe", "a<b", "a>b", "a|b", "a?b", "a:b",
+                            "a/b", "a\\b", "fim.", "fim ", "..", "tab\tx", "\x1f"})
+        EXPECT_FALSE(platform::isValidWindowsName(bad)) << bad;
+}
+
+TEST_F(PosixPlatformTest, PathsWindowsRefusesNameNothingAndCreateNothing) {
+    // The host allows these names; Windows does not, so the layer does not either.
+    fs::create_directories(FPrefix + "/drive_c/x/a|b");
+    write(FPrefix + "/drive_c/x/CON.exe", "MZ");
+    write(FPrefix + "/drive_c/x/ok.txt", "ok");
+    const std::string invalid = "The filename, directory name, or volume label syntax is incorrect.";
+    const struct {
+        std::string path;
+        std::uint32_t code;  // 0: valid
+    } cases[] = {
+        {"C:\\Dorventa\\exe\\", 0},
+        {"C:\\a\\..\\b\\.\\c", 0},
+        {"C:\\a\\\\b", 0},
+        {"Z:\\tmp\\", 0},
+        {"D:\\dados.txt", 0},
+        {"C:\\Dor<ven>ta|?*\\", platform::kErrorInvalidName},
+        {"C:\\x\\CON.exe", platform::kErrorInvalidName},
+        {"C:\\x\\a|b", platform::kErrorInvalidName},
+        {"C:\\x\\fim.\\y", platform::kErrorInvalidName},
+        {"C:\\x\\fim \\y", platform::kErrorInvalidName},
+        {"C:\\x\\a:b", platform::kErrorInvalidName},
+        {"Q:\\x\\", platform::kErrorPathNotFound},
+        {"q:", platform::kErrorPathNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto e = P.pathError(c.path);
+        EXPECT_EQ(e ? e->code : 0u, c.code);
+        const std::string message = c.code == platform::kErrorInvalidName    ? invalid
+                                    : c.code == platform::kErrorPathNotFound ? "The system cannot find the path specified."
+                                                                             : "";
+        EXPECT_EQ(e ? e->message : "", message);
+    }
+    EXPECT_FALSE(P.directoryExists("C:\\x\\a|b"));
+    EXPECT_FALSE(P.fileExists("C:\\x\\CON.exe"));
+    EXPECT_FALSE(P.deleteFile("C:\\x\\CON.exe"));
+    EXPECT_TRUE(fs::exists(FPrefix + "/drive_c/x/CON.exe"));
+    EXPECT_TRUE(P.listDirectory("C:\\x\\a|b\\").empty());
+    EXPECT_FALSE(P.forceDirectories("C:\\Dor<ven>ta|?*\\"));
+    EXPECT_FALSE(P.createDirectory("C:\\x\\NUL\\"));
+    EXPECT_FALSE(P.copyFile("C:\\x\\ok.txt", "C:\\x\\star*.txt", false));
+    EXPECT_FALSE(P.copyFile("C:\\x\\CON.exe", "C:\\x\\copia.exe", false));
+    EXPECT_EQ(P.shellExecute("C:\\x\\CON.exe", ""), nullptr);
+    auto link = P.createShellLink();
+    link->setPath("C:\\x\\ok.txt");
+    EXPECT_FALSE(link->save("C:\\x\\atalho?.lnk"));
+    std::vector<std::string> created;
+    for (auto& e : fs::directory_iterator(FPrefix + "/drive_c")) created.push_back(e.path().filename().string());
+    for (auto& e : fs::directory_iterator(FPrefix + "/drive_c/x")) created.push_back("x/" + e.path().filename().string());
+    std::sort(created.begin(), created.end());
+    EXPECT_EQ(created, (std::vector<std::string>{"windows", "x", "x/CON.exe", "x/a|b", "x/ok.txt"}));
+}
+
+TEST_F(PosixPlatformTest, ADriveWithoutDosDevicesEntryIsMissing) {
+    fs::create_symlink(FRoot + "/sumiu", FPrefix + "/dosdevices/e:");  // points nowhere
+    write(FRoot + "/dados/f.txt", "f");
+    for (const char* path : {"Q:\\x\\", "Q:\\", "E:\\x\\"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(P.forceDirectories(path));
+        EXPECT_FALSE(P.createDirectory(path));
+        EXPECT_FALSE(P.directoryExists(path));
+        EXPECT_FALSE(P.copyFile("D:\\f.txt", std::string(path) + "f.txt", false));
+    }
+    EXPECT_FALSE(fs::exists(FPrefix + "/dosdevices/q:"));
+    EXPECT_FALSE(fs::exists(FRoot + "/sumiu"));
+    // Drives that exist: a dosdevices entry, C: and Z:.
+    EXPECT_TRUE(P.forceDirectories("D:\\novo\\pasta\\"));
+    EXPECT_TRUE(fs::is_directory(FRoot + "/dados/novo/pasta"));
+    fs::remove(FPrefix + "/dosdevices/c:");
+    EXPECT_TRUE(P.forceDirectories("C:\\novo\\"));
+    EXPECT_TRUE(P.directoryExists("Z:\\"));
 }
 
 TEST_F(PosixPlatformTest, SpecialFolders) {
@@ -211,6 +295,21 @@ TEST_F(PosixPlatformTest, WindowsProgramsAndBatchFilesGoThroughWine) {
     ASSERT_TRUE(proc);
     EXPECT_TRUE(proc->waitFor(5000));
     EXPECT_EQ(proc->exitCode(), 0u);
+}
+
+TEST_F(PosixPlatformTest, StartedProgramsDoNotGetTheStorageSettings) {
+    saveEnv("DORVENTA_S3_SECRET_ACCESS_KEY", "segredo-de-teste");
+    saveEnv("DORVENTA_S3_ACCESS_KEY_ID", "chave-de-teste");
+    saveEnv("DORVENTA_S3_ENDPOINT", "s3.exemplo");
+    saveEnv("QEL_MARCA", "herdada");
+    write(FPrefix + "/drive_c/ambiente.sh", "#!/bin/sh\nenv > \"$(dirname \"$0\")/ambiente.txt\"\n", true);
+    auto proc = P.shellExecute("C:\\ambiente.sh", "");
+    ASSERT_TRUE(proc);
+    ASSERT_TRUE(proc->waitFor(60000));
+    const std::string env = read(FPrefix + "/drive_c/ambiente.txt");
+    EXPECT_NE(env.find("QEL_MARCA=herdada\n"), std::string::npos) << env;
+    EXPECT_EQ(env.find("DORVENTA_S3_"), std::string::npos) << env;
+    EXPECT_EQ(env.find("segredo-de-teste"), std::string::npos);
 }
 
 TEST_F(PosixPlatformTest, ShellLinkBecomesADesktopLauncher) {

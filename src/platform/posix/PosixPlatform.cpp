@@ -51,6 +51,17 @@ bool isDriveSpec(const std::string& p) {
     return p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]));
 }
 
+// The host folder of a drive letter (lower case): Z: is the root, C: is
+// dosdevices/c: or else drive_c, any other letter its dosdevices entry.
+std::string driveRoot(char drive) {
+    if (drive == 'z') return "/";
+    const std::string prefix = winePrefix();
+    const std::string dos = prefix + "/dosdevices/" + std::string(1, drive) + ":";
+    std::error_code ec;
+    if (drive == 'c' && !fs::exists(dos, ec)) return prefix + "/drive_c";
+    return dos;
+}
+
 // Follows each component case-insensitively when the exact name is missing,
 // as Wine does on a case-sensitive file system.
 std::string resolveCase(const std::string& path) {
@@ -135,9 +146,11 @@ pid_t spawn(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    // Wine's own diagnostics stay quiet unless the caller asked for them.
+    // Wine's own diagnostics stay quiet unless the caller asked for them. The
+    // storage settings (credentials among them) stay with this process.
     std::vector<std::string> envStore;
-    for (char** e = environ; e && *e; ++e) envStore.emplace_back(*e);
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "DORVENTA_S3_", 12) != 0) envStore.emplace_back(*e);
     if (!std::getenv("WINEDEBUG")) envStore.emplace_back("WINEDEBUG=-all");
     std::vector<char*> env;
     for (auto& e : envStore) env.push_back(e.data());
@@ -176,6 +189,7 @@ public:
     void setArguments(const std::string& a) override { FArgs = a; }
     void setWorkingDirectory(const std::string& f) override { FWorkDir = f; }
     bool save(const std::string& linkPath) override {
+        if (FPlatform.pathError(linkPath)) return false;
         fs::path host = FPlatform.hostPath(linkPath);
         std::string name = host.stem().string();
         if (lower(host.extension().string()) == ".lnk" || host.extension().empty()) host.replace_extension(".desktop");
@@ -293,18 +307,28 @@ std::string PosixPlatform::hostPath(const std::string& path) {
     const char drive = static_cast<char>(std::tolower(static_cast<unsigned char>(p[0])));
     std::string rest = p.substr(2);
     if (!rest.empty() && rest[0] != '/') rest = "/" + rest;
-    std::string root;
-    if (drive == 'z') {
-        root = "";
-        if (rest.empty()) rest = "/";
-    } else {
-        const std::string prefix = winePrefix();
-        const std::string dos = prefix + "/dosdevices/" + std::string(1, drive) + ":";
+    if (drive == 'z') return resolveCase(rest.empty() ? "/" : rest);
+    return resolveCase(driveRoot(drive) + rest);
+}
+
+std::optional<SystemError> PosixPlatform::pathError(const std::string& path) {
+    if (path.empty() || path[0] == '/') return std::nullopt;  // a host path: nothing to check
+    std::string rest = path;
+    if (isDriveSpec(path)) {
         std::error_code ec;
-        if (drive == 'c' && !fs::exists(dos, ec)) root = prefix + "/drive_c";
-        else root = dos;
+        const char drive = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
+        if (!fs::exists(driveRoot(drive), ec))
+            return SystemError{kErrorPathNotFound, "The system cannot find the path specified."};
+        rest = path.substr(2);
     }
-    return resolveCase(root + rest);
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    std::stringstream parts(rest);
+    for (std::string part; std::getline(parts, part, '\\');) {
+        if (part.empty() || part == "." || part == "..") continue;
+        if (!isValidWindowsName(part))
+            return SystemError{kErrorInvalidName, "The filename, directory name, or volume label syntax is incorrect."};
+    }
+    return std::nullopt;
 }
 
 std::string PosixPlatform::windowsPath(const std::string& host) {
@@ -357,6 +381,7 @@ std::uint16_t PosixPlatform::nativeProcessorArchitecture() {
 }
 
 std::vector<std::string> PosixPlatform::commandFor(const std::string& file, const std::string& parameters) {
+    if (pathError(file)) return {};
     const std::string host = hostPath(file);
     std::error_code ec;
     if (!fs::is_regular_file(host, ec)) return {};
@@ -392,16 +417,19 @@ bool PosixPlatform::shellExecuteNoWait(const std::string& /*verb*/, const std::s
 }
 
 bool PosixPlatform::fileExists(const std::string& path) {
+    if (pathError(path)) return false;
     std::error_code ec;
     return fs::is_regular_file(hostPath(path), ec);
 }
 
 bool PosixPlatform::directoryExists(const std::string& path) {
+    if (pathError(path)) return false;
     std::error_code ec;
     return fs::is_directory(hostPath(path), ec);
 }
 
 bool PosixPlatform::deleteFile(const std::string& path) {
+    if (pathError(path)) return false;
     const std::string h = hostPath(path);
     std::error_code ec;
     if (fs::is_directory(h, ec)) return false;
@@ -409,6 +437,7 @@ bool PosixPlatform::deleteFile(const std::string& path) {
 }
 
 bool PosixPlatform::copyFile(const std::string& from, const std::string& to, bool failIfExists) {
+    if (pathError(from) || pathError(to)) return false;
     std::error_code ec;
     const std::string src = hostPath(from), dst = hostPath(to);
     if (!fs::is_regular_file(src, ec)) return false;
@@ -418,12 +447,14 @@ bool PosixPlatform::copyFile(const std::string& from, const std::string& to, boo
 }
 
 bool PosixPlatform::createDirectory(const std::string& path) {
+    if (pathError(path)) return false;
     std::string h = hostPath(path);
     while (h.size() > 1 && h.back() == '/') h.pop_back();
     return ::mkdir(h.c_str(), 0777) == 0;
 }
 
 bool PosixPlatform::forceDirectories(const std::string& path) {
+    if (pathError(path)) return false;
     std::error_code ec;
     const std::string h = hostPath(path);
     fs::create_directories(h, ec);
@@ -431,6 +462,7 @@ bool PosixPlatform::forceDirectories(const std::string& path) {
 }
 
 bool PosixPlatform::removeDirectory(const std::string& path) {
+    if (pathError(path)) return false;
     std::string h = hostPath(path);
     while (h.size() > 1 && h.back() == '/') h.pop_back();
     return ::rmdir(h.c_str()) == 0;
@@ -438,6 +470,7 @@ bool PosixPlatform::removeDirectory(const std::string& path) {
 
 std::vector<DirEntry> PosixPlatform::listDirectory(const std::string& path) {
     std::vector<DirEntry> out;
+    if (pathError(path)) return out;
     std::error_code ec;
     for (auto it = fs::directory_iterator(hostPath(path), ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         DirEntry e;

@@ -27,6 +27,7 @@ public:
     bool forceDirectories(const std::string& path) override;
     bool removeDirectory(const std::string& path) override;
     std::vector<DirEntry> listDirectory(const std::string& path) override;
+    std::optional<SystemError> pathError(const std::string& path) override;
     std::unique_ptr<ShellLink> createShellLink() override;
     std::optional<std::string> programResource(const std::string& name) override;
     std::string hostPath(const std::string& path) override;

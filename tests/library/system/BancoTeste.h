@@ -57,6 +57,7 @@ public:
     bool forceDirectories(const std::string& p) override { return FNativa->forceDirectories(p); }
     bool removeDirectory(const std::string& p) override { return FNativa->removeDirectory(p); }
     std::vector<platform::DirEntry> listDirectory(const std::string& p) override { return FNativa->listDirectory(p); }
+    std::optional<platform::SystemError> pathError(const std::string& p) override { return FNativa->pathError(p); }
     std::unique_ptr<platform::ShellLink> createShellLink() override { return FNativa->createShellLink(); }
     std::optional<std::string> programResource(const std::string& n) override { return FNativa->programResource(n); }
     std::string hostPath(const std::string& p) override { return FNativa->hostPath(p); }
