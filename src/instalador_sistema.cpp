@@ -26,7 +26,7 @@ enum Saida {
     kSucesso = 0,          // installed, no message but the success one
     kFalha = 1,            // the run stopped (the failure question was answered "No")
     kArgumentos = 2,       // bad options, unknown version or executable
-    kComAvisos = 3,        // installed, but some files could not be downloaded
+    kComAvisos = 3,        // installed, but something was not (listed in the last message)
 };
 
 const char* const kAjuda =
@@ -189,7 +189,7 @@ int instalarSemJanelas(const QCommandLineParser& p, const Opcoes& o) {
     if (janela.btnFechar->text() != QStringLiteral("Concluir")) return kFalha;
     const std::string local = platform::current().hostPath(pasta.toStdString());
     saida.registro(QStringLiteral("Instalado em %1 (%2)").arg(pasta, QString::fromStdString(local)));
-    return saida.avisos > 0 ? kComAvisos : kSucesso;
+    return saida.avisos > 0 || !janela.FNaoInstalados.isEmpty() ? kComAvisos : kSucesso;
 }
 
 } // namespace

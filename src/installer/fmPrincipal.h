@@ -146,7 +146,7 @@ public:
     void InstalarMonitor();
     QString ListarArquivosPasta(const QString& pPasta);
     // Why a name from a bucket key may not become a local path below a folder
-    // (it would leave it), or an empty text when it may.
+    // (it would leave it, or Windows would refuse it), or an empty text when it may.
     static QString MotivoNomeRecusado(const QString& pNome);
 
     // Batch files, the runner, CAPICOM, data resources.
@@ -172,6 +172,11 @@ public:
     bool FAtualizado = false;
     bool FBaixandoArquivo = false;
     std::int32_t FTamanhoArquivo = 0;
+    // What the run did not install (executables, scripts, programs that could not
+    // be started), listed at its end instead of the success message.
+    QStringList FNaoInstalados;
+    // Executables of the version that the table could not hold: its loading stopped.
+    QStringList FExecutaveisNaoCarregados;
 
     // The installation folder text ({F}).
     QString Pasta() const;
@@ -195,6 +200,8 @@ private:
     // Steps' helpers.
     TArmazenamento& Armazenamento();
     void gravarBat(const QString& pNome, const QStringList& pLinhas);
+    // Raises the file-creation error Windows gives for a path it would refuse.
+    static void verificarCaminho(const QString& pCaminho);
     void mostrarProgresso(const QString& pNome, std::int64_t pRecebidos, std::int64_t pTotal);
     void esconderProgresso();
     std::unique_ptr<TArmazenamento> FArmazenamento;  // owned when this window created it

@@ -40,17 +40,24 @@ void TfrmPrincipal::cbbVersaoExit() {
 
 void TfrmPrincipal::CarregarExe() {
     const QString versao = cbbVersao->currentText();
+    QStringList nomes;
+    bool listado = false;
+    FExecutaveisNaoCarregados.clear();
     try {
         // Without a version folder the listing would cover the whole bucket: the table stays empty.
         const QStringList lista = versao.isEmpty() ? QStringList() : Armazenamento().FileList(versao);
+        listado = true;
         LimparCds(mmtExecutaveis);
         const QString prefixo = versao + QStringLiteral("/");
         for (const QString& entrada : lista) {
             if (entrada.contains(QStringLiteral(".exe"), Qt::CaseSensitive) &&
                 !entrada.contains(QStringLiteral("DorventaERP.exe"), Qt::CaseSensitive))
-                mmtExecutaveis->Append(false, QString(entrada).remove(prefixo, Qt::CaseSensitive));
+                nomes << QString(entrada).remove(prefixo, Qt::CaseSensitive);
         }
+        for (const QString& nome : nomes) mmtExecutaveis->Append(false, nome);
     } catch (const Exception& e) {
+        // The rows go in listing order, so those past the table's end are the ones it lost.
+        FExecutaveisNaoCarregados = listado ? nomes.mid(mmtExecutaveis->RecordCount()) : QStringList{versao + QStringLiteral("/*")};
         FInteracao->mensagem(e.Message());
     }
     if (mmtExecutaveis->RecordCount() > 0) grdScript->setCurrentIndex(mmtExecutaveis->index(0, TMemTable::colNOME));

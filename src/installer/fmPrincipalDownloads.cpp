@@ -17,6 +17,7 @@
 namespace {
 
 const QString kTituloErroBaixar = QStringLiteral("Erro ao baixar arquivos...");
+const QString kPastaScript = QStringLiteral("script/");  // scripts are listed as their bucket keys
 constexpr qint64 kIntervaloProgressoMs = 50;
 
 QString q(const QString& s) { return QStringLiteral("\"") + s + QStringLiteral("\""); }
@@ -26,13 +27,12 @@ QString q(const QString& s) { return QStringLiteral("\"") + s + QStringLiteral("
 // A name taken from a bucket key becomes a local path below a target folder, so
 // it must stay inside it: no empty name, no drive or stream colon, no absolute
 // path, no segment made only of dots and blanks ("..", "...", ". ."), which
-// Windows would resolve to a parent folder.
+// Windows would resolve to a parent folder. Every segment must also be a name
+// Windows accepts for a file.
 QString TfrmPrincipal::MotivoNomeRecusado(const QString& pNome) {
     const QString recusa = QStringLiteral("Nome de arquivo recusado: \"%1\" sairia da pasta de destino.").arg(pNome);
     if (pNome.isEmpty()) return QStringLiteral("Nome de arquivo recusado: o nome está vazio.");
     if (pNome.contains(u':')) return recusa;
-    for (const QChar c : pNome)
-        if (c.unicode() < 0x20) return recusa;
     const QStringList partes = pNome.split(QRegularExpression(QStringLiteral("[\\\\/]")));
     for (const QString& parte : partes) {
         bool soPontos = true;
@@ -40,7 +40,16 @@ QString TfrmPrincipal::MotivoNomeRecusado(const QString& pNome) {
             if (c != u'.' && c != u' ') soPontos = false;
         if (soPontos) return recusa;  // also the empty segment of a leading or doubled separator
     }
+    for (const QString& parte : partes)
+        if (!platform::isValidWindowsName(parte.toStdString()))
+            return QStringLiteral("Nome de arquivo recusado: \"%1\" não é um nome de arquivo válido no Windows.").arg(pNome);
     return {};
+}
+
+void TfrmPrincipal::verificarCaminho(const QString& pCaminho) {
+    if (auto erro = platform::current().pathError(pCaminho.toStdString()))
+        throw EFCreateError(QStringLiteral("Não é possível criar o arquivo \"%1\". %2")
+                                .arg(pCaminho, QString::fromStdString(erro->message)));
 }
 
 void TfrmPrincipal::mostrarProgresso(const QString& pNome, std::int64_t pRecebidos, std::int64_t pTotal) {
@@ -66,6 +75,7 @@ void TfrmPrincipal::esconderProgresso() {
 }
 
 void TfrmPrincipal::BaixarS3(const QString& pArquivo, const QString& pPasta) {
+    verificarCaminho(pArquivo);
     TArmazenamento& dm = Armazenamento();
     const QString nome = TArmazenamento::NomeArquivo(pArquivo);
     FProgresso.start();
@@ -155,52 +165,69 @@ void TfrmPrincipal::BaixarInstalar(const QString& pNomeArquivo) {
         }
     }
     if (FAtualizado) {
-        // Refresh the copy kept in exe\util\, when there is one.
+        // Refresh the copy kept in exe\util\, when there is one; copied over it in
+        // one step, so that a failed copy keeps the old one.
         auto& so = platform::current();
         const std::string copia = (Pasta() + QStringLiteral("exe\\util\\") + pNomeArquivo).toStdString();
-        if (so.fileExists(copia)) {
-            so.deleteFile(copia);
-            so.copyFile((P + pNomeArquivo).toStdString(), copia, true);
-        }
+        if (so.fileExists(copia)) so.copyFile((P + pNomeArquivo).toStdString(), copia, false);
     }
-    if (!FAtualizado) FInteracao->avisoTitulo(erro, kTituloErroBaixar);
+    if (!FAtualizado) {
+        FNaoInstalados << pNomeArquivo;
+        FInteracao->avisoTitulo(erro, kTituloErroBaixar);
+    }
 }
 
 void TfrmPrincipal::BaixarExecutaveis() {
     const bool todos = cbbComponentes->currentIndex() == 1;
     for (int linha = 0; linha < mmtExecutaveis->RecordCount(); ++linha)
         if (todos || mmtExecutaveis->Checkbox(linha)) BaixarInstalar(mmtExecutaveis->Nome(linha));
+    // Every executable was asked for, also those the table could not hold.
+    if (todos) FNaoInstalados << FExecutaveisNaoCarregados;
 }
 
 void TfrmPrincipal::BaixarScript() {
     if (FPastaScript.isEmpty()) return;
+    QStringList pendentes;  // the scripts still to download, by name
     try {
         platform::current().forceDirectories(FPastaScript.toStdString());
         const QString local = ListarArquivosPasta(FPastaScript);
         const QStringList lista = Armazenamento().FileList(QStringLiteral("script"));
         for (const QString& entrada : lista) {
             const qsizetype barra = entrada.indexOf(u'/');
-            FNomeArquivo = barra < 0 ? entrada : entrada.mid(barra + 1);
+            const QString nome = barra < 0 ? entrada : entrada.mid(barra + 1);
             // Scripts already present (the name anywhere in the listing) are kept.
-            if (!FNomeArquivo.isEmpty() && local.contains(FNomeArquivo, Qt::CaseSensitive)) continue;
-            if (FNomeArquivo == QStringLiteral("..") || FNomeArquivo == QStringLiteral(".")) continue;
+            if (!nome.isEmpty() && local.contains(nome, Qt::CaseSensitive)) continue;
+            if (nome == QStringLiteral("..") || nome == QStringLiteral(".")) continue;
+            pendentes << nome;
+        }
+        while (!pendentes.isEmpty()) {
+            FNomeArquivo = pendentes.first();
+            // A refused name skips that script only.
             const QString recusa = MotivoNomeRecusado(FNomeArquivo);
-            if (!recusa.isEmpty()) throw Exception(recusa);
+            if (!recusa.isEmpty()) {
+                FNaoInstalados << kPastaScript + pendentes.takeFirst();
+                FInteracao->avisoTitulo(recusa, kTituloErroBaixar);
+                continue;
+            }
             FBaixandoArquivo = true;
             BaixarS3(FPastaScript + FNomeArquivo, QStringLiteral("script"));
             FBaixandoArquivo = false;
+            pendentes.removeFirst();
         }
     } catch (const Exception& e) {
+        // A failure ends the routine: this script and the rest are missing, or all
+        // of them when the listing failed.
         FBaixandoArquivo = false;
+        if (pendentes.isEmpty()) pendentes << QStringLiteral("*");
+        for (const QString& nome : pendentes) FNaoInstalados << kPastaScript + nome;
         FInteracao->avisoTitulo(e.Message(), kTituloErroBaixar);
     }
 }
 
 void TfrmPrincipal::BaixarAtualizarexe() {
-    auto& so = platform::current();
-    const QString alvo = Pasta() + QStringLiteral("exe\\atualizar.exe");
-    if (so.fileExists(alvo.toStdString())) so.deleteFile(alvo.toStdString());
-    BaixarS3(alvo, FPastaExecutavel);
+    // The download replaces the file only once the new one is complete, so the
+    // old updater stays when it fails.
+    BaixarS3(Pasta() + QStringLiteral("exe\\atualizar.exe"), FPastaExecutavel);
 }
 
 void TfrmPrincipal::InstalarMonitor() {

@@ -16,6 +16,7 @@ void TfrmPrincipal::btnInstalarClick() {
     pgcPrincipal->hidePage(tbsPronto);
     pgcPrincipal->showPage(tbsInstalando);
     FInstalando = true;
+    FNaoInstalados.clear();
     try {
         FPastaScript = Pasta() + QStringLiteral("exe\\script\\");
         BaixarSistema();
@@ -27,7 +28,11 @@ void TfrmPrincipal::btnInstalarClick() {
         CriarAtalho();
         if (chkCapicom->isChecked()) InstalarCapicom();
         BaixarAtualizarexe();
-        FInteracao->mensagem(QStringLiteral("Sistema Instalado com Sucesso!"));
+        if (FNaoInstalados.isEmpty())
+            FInteracao->mensagem(QStringLiteral("Sistema Instalado com Sucesso!"));
+        else
+            FInteracao->aviso(QStringLiteral("Sistema instalado, mas estes itens não foram instalados:\r\n") +
+                              FNaoInstalados.join(QStringLiteral("\r\n")));
         btnFechar->setText(QStringLiteral("Concluir"));
     } catch (const std::exception& e) {
         FInteracao->registro(QStringLiteral("Falha: ") + QString::fromUtf8(e.what()));

@@ -29,12 +29,17 @@ void RegistrarRecursosPrograma() {
 
 void TfrmPrincipal::gravarBat(const QString& pNome, const QStringList& pLinhas) {
     const QString caminho = Pasta() + pNome;
+    verificarCaminho(caminho);
     TextFiles::saveAnsiLines(QString::fromStdString(platform::current().hostPath(caminho.toStdString())), pLinhas);
 }
 
 bool TfrmPrincipal::ExecutarAguardar(const QString& pArquivo) {
     auto processo = platform::current().shellExecute(pArquivo.toStdString(), "Run As Administrator");
-    if (!processo) return false;
+    if (!processo) {
+        // Nothing is shown here, but what the file would have installed is missing.
+        FNaoInstalados << pArquivo;
+        return false;
+    }
     // The window keeps repainting and answering while the process runs; between
     // rounds the thread sleeps on the process instead of spinning.
     do {
@@ -55,11 +60,13 @@ void TfrmPrincipal::InstalarCapicom() {
     const QString sistema = F64 ? QStringLiteral("SysWOW64") : QStringLiteral("System32");
     const QString destino = QStringLiteral("\"") + W + QStringLiteral("\\") + sistema + QStringLiteral("\\\"");
     // The first line of the 64-bit script has two blanks between its paths, all others three.
+    // /Y: a reinstall replaces the files already there instead of asking, which
+    // would wait for an answer nobody can give.
     const QString primeiroEspaco = F64 ? QStringLiteral("  ") : QStringLiteral("   ");
     const QString tres = QStringLiteral("   ");
     auto linha = [&](const QString& arquivo, const QString& espaco) {
         return QStringLiteral("xcopy \"") + F + QStringLiteral("util\\capicom\\") + arquivo + QStringLiteral("\"") +
-               espaco + destino;
+               espaco + destino + QStringLiteral(" /Y");
     };
     const QStringList linhas{linha(QStringLiteral("msxml5r.dll"), primeiroEspaco),
                              linha(QStringLiteral("msxml5.dll"), tres), linha(QStringLiteral("capicom.dll"), tres),
@@ -74,6 +81,7 @@ void TfrmPrincipal::SalvarArquivo(const QString& pNomeArquivo, const QString& pE
     if (!recurso) throw EResNotFound(QStringLiteral("Resource %1 not found").arg(pNomeArquivo));
     const QString destino = Pasta() + pNomeArquivo + QStringLiteral(".") + pExtensao;
     FInteracao->mensagem(destino);
+    verificarCaminho(destino);
     QFile f(QString::fromStdString(platform::current().hostPath(destino.toStdString())));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         f.write(recurso->data(), static_cast<qint64>(recurso->size())) != static_cast<qint64>(recurso->size()))

@@ -52,7 +52,12 @@ public:
     std::uint16_t arquitetura = platform::ArchAmd64;
     bool windowsFalha = false;
     bool semLink = false;
+    bool copiaFalha = false;
     QStringList* links = nullptr;  // when set, links are recorded here instead of written
+
+    bool copyFile(const std::string& de, const std::string& para, bool falharSeExiste) override {
+        return !copiaFalha && PosixPlatform::copyFile(de, para, falharSeExiste);
+    }
 
     std::uint16_t nativeProcessorArchitecture() override { return arquitetura; }
     std::optional<std::string> specialFolder(platform::SpecialFolder k) override {
@@ -230,6 +235,7 @@ TEST_F(InstaladorTest, CatalogueRules) {
         QString pasta;             // FPastaExecutavel
         QStringList linhas;        // NOME of the rows
         QString mostrado;          // what the window showed
+        QStringList naoCarregados = {};  // executables the table lost
     };
     // NOME holds 250 characters: a longer name stops the loading with its error.
     const std::string cabe = "20.24/" + std::string(246, 'b') + ".exe";
@@ -253,9 +259,10 @@ TEST_F(InstaladorTest, CatalogueRules) {
         {"a name longer than NOME: the rows before it remain, the rest are not loaded",
          {"20.24/a.exe", cabe.c_str(), longo.c_str(), "20.24/z.exe"}, false, false, {"20.24"}, false, "20.24",
          {"a.exe", QString::fromStdString(cabe).mid(6)},
-         "mensagem: O nome \"" + nomeLongo + "\" tem 251 caracteres; o campo NOME aceita no máximo 250."},
+         "mensagem: O nome \"" + nomeLongo + "\" tem 251 caracteres; o campo NOME aceita no máximo 250.",
+         {nomeLongo, "z.exe"}},
         {"transport failure of the file listing", {"20.24/a.exe"}, false, true, {"20.24"}, false, "20.24", {},
-         "mensagem: Erro ao Carregar Lista!\r\nConnection refused"},
+         "mensagem: Erro ao Carregar Lista!\r\nConnection refused", {"20.24/*"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -278,6 +285,7 @@ TEST_F(InstaladorTest, CatalogueRules) {
         }
         EXPECT_EQ(linhas, c.linhas);
         EXPECT_EQ(eventos.join("|"), c.mostrado);
+        EXPECT_EQ(janela->FExecutaveisNaoCarregados, c.naoCarregados);
         janela.reset();
     }
 }
@@ -357,29 +365,37 @@ TEST_F(InstaladorTest, BaixarInstalarRetriesOnceRefreshesUtilAndReportsFailures)
     }
 }
 
-TEST_F(InstaladorTest, NamesThatWouldLeaveTheTargetFolderAreRefused) {
+TEST_F(InstaladorTest, NamesThatWouldLeaveTheTargetFolderOrThatWindowsRefusesAreRefused) {
     liberacao();
     QDir().mkpath(host("C:\\Dorventa\\exe\\script"));
     auto& w = abrir();
     for (const QString nome : {"..\\fora.exe", "../fora.exe", "sub/../../fora.exe", "C:\\fora.exe", "C:fora.exe",
-                               "\\fora.exe", "/fora.exe", "...\\fora.exe", ". .\\fora.exe", "", "sub\\"}) {
+                               "\\fora.exe", "/fora.exe", "...\\fora.exe", ". .\\fora.exe", "", "sub\\", "CON.exe",
+                               "NUL.exe", "star*.exe", "quote\".exe", "fim.", "fim ", "aux/x.exe", "a<b>.exe",
+                               "lpt1.exe", "tab\t.exe"}) {
         SCOPED_TRACE(nome.toStdString());
         dm.objetos[w.FPastaExecutavel + "/" + nome] = "intruso";
         eventos.clear();
         w.BaixarInstalar(nome);
         ASSERT_EQ(eventos.size(), 1);
         EXPECT_TRUE(eventos[0].startsWith("aviso[Erro ao baixar arquivos...]: Nome de arquivo recusado")) << eventos[0].toStdString();
+        EXPECT_EQ(w.FNaoInstalados.last(), nome);
     }
     // A nested name that stays inside is fine.
     EXPECT_TRUE(TfrmPrincipal::MotivoNomeRecusado("util/novo.exe").isEmpty());
 
-    // Scripts: the refusal is the routine's own failure path (message, the rest skipped).
+    // Scripts: a refused name skips that script only, with its message.
     dm.objetos["script/../../../fora.sql"] = "intruso";
+    dm.objetos["script/PRN.sql"] = "intruso";
     eventos.clear();
+    w.FNaoInstalados.clear();
     w.FPastaScript = "C:\\Dorventa\\exe\\script\\";
     w.BaixarScript();
-    EXPECT_EQ(eventos.size(), 1);
-    EXPECT_TRUE(eventos.last().startsWith("aviso[Erro ao baixar arquivos...]: Nome de arquivo recusado"));
+    ASSERT_EQ(eventos.size(), 4);
+    EXPECT_TRUE(eventos[0].startsWith("aviso[Erro ao baixar arquivos...]: Nome de arquivo recusado: \"../../../fora.sql\""));
+    EXPECT_EQ(eventos.mid(1, 2), (QStringList{"baixar script/001.sql", "baixar script/002.sql"}));
+    EXPECT_TRUE(eventos[3].startsWith("aviso[Erro ao baixar arquivos...]: Nome de arquivo recusado: \"PRN.sql\""));
+    EXPECT_EQ(w.FNaoInstalados, (QStringList{"script/../../../fora.sql", "script/PRN.sql"}));
     // Nothing was written outside the installation folder.
     QStringList fora;
     for (const auto& d : {raiz + "/prefix/drive_c", raiz + "/prefix"})
@@ -400,19 +416,28 @@ TEST_F(InstaladorTest, BaixarScriptKeepsPresentScriptsAndStopsAtTheFirstFailure)
                                     "aviso[Erro ao baixar arquivos...]: Error MessageConnection reset by peer"}));
     EXPECT_FALSE(w.FBaixandoArquivo);
     EXPECT_EQ(ler(host("C:\\Dorventa\\exe\\script\\001.sql")), "create table a;");
-    // An object named like the folder itself ("script/"): refused with the message, the rest skipped.
+    // This script and the rest are what the run did not install.
+    EXPECT_EQ(w.FNaoInstalados, (QStringList{"script/003.sql", "script/004.sql"}));
+    // An object named like the folder itself ("script/"): refused with its message, the others go on.
     dm.objetos.clear();
     dm.objetos["script/"] = "";
     dm.objetos["script/zz.sql"] = "z";
     eventos.clear();
     w.BaixarScript();
-    EXPECT_EQ(eventos.size(), 1);
+    ASSERT_EQ(eventos.size(), 2);
     EXPECT_TRUE(eventos[0].startsWith("aviso[Erro ao baixar arquivos...]: Nome de arquivo recusado"));
+    EXPECT_EQ(eventos[1], "baixar script/zz.sql");
+    // A listing that fails: every script is missing.
+    dm.arquivosFalha = true;
+    w.FNaoInstalados.clear();
+    w.BaixarScript();
+    EXPECT_EQ(w.FNaoInstalados, QStringList{"script/*"});
+    dm.arquivosFalha = false;
     // ListarArquivosPasta lists every entry, hidden ones too, each line ended by CR LF.
     gravar(host("C:\\Dorventa\\exe\\script\\.oculto"), "h");
     EXPECT_EQ(w.ListarArquivosPasta("C:\\Dorventa\\exe\\script\\"),
               "C:\\Dorventa\\exe\\script\\.oculto\r\nC:\\Dorventa\\exe\\script\\001.sql\r\n"
-              "C:\\Dorventa\\exe\\script\\velho-002.sql.bak\r\n");
+              "C:\\Dorventa\\exe\\script\\velho-002.sql.bak\r\nC:\\Dorventa\\exe\\script\\zz.sql\r\n");
 }
 
 TEST_F(InstaladorTest, ProgressShowsNameAndSixtyFourBitCounts) {
@@ -472,17 +497,17 @@ TEST_F(InstaladorTest, BatchFilesByteForByte) {
         {"IBExpert", platform::ArchAmd64, {}, [](TfrmPrincipal& w) { w.BaixarIbExpert(); }, "instalacao.bat",
          "\"" + F + "7za.exe\" x \"" + F + "ibexpert.zip\" -o\"" + F + "\\ibexpert\"\r\n", {wineBat}},
         {"CAPICOM 64-bit", platform::ArchAmd64, {}, [](TfrmPrincipal& w) { w.InstalarCapicom(); }, "copyfiles.bat",
-         "xcopy \"" + F + "util\\capicom\\msxml5r.dll\"  \"C:\\windows\\SysWOW64\\\"\r\n"
-         "xcopy \"" + F + "util\\capicom\\msxml5.dll\"   \"C:\\windows\\SysWOW64\\\"\r\n"
-         "xcopy \"" + F + "util\\capicom\\capicom.dll\"   \"C:\\windows\\SysWOW64\\\"\r\n"
-         "xcopy \"" + F + "util\\capicom\\instala.bat\"   \"C:\\windows\\SysWOW64\\\"\r\n",
+         "xcopy \"" + F + "util\\capicom\\msxml5r.dll\"  \"C:\\windows\\SysWOW64\\\" /Y\r\n"
+         "xcopy \"" + F + "util\\capicom\\msxml5.dll\"   \"C:\\windows\\SysWOW64\\\" /Y\r\n"
+         "xcopy \"" + F + "util\\capicom\\capicom.dll\"   \"C:\\windows\\SysWOW64\\\" /Y\r\n"
+         "xcopy \"" + F + "util\\capicom\\instala.bat\"   \"C:\\windows\\SysWOW64\\\" /Y\r\n",
          {"wine cmd /c C:\\Dorventa\\copyfiles.bat Run As Administrator",
           "wine cmd /c C:\\windows\\SysWOW64\\instala.bat Run As Administrator"}},
         {"CAPICOM 32-bit", platform::ArchIntel, {}, [](TfrmPrincipal& w) { w.InstalarCapicom(); }, "copyfiles.bat",
-         "xcopy \"" + F + "util\\capicom\\msxml5r.dll\"   \"C:\\windows\\System32\\\"\r\n"
-         "xcopy \"" + F + "util\\capicom\\msxml5.dll\"   \"C:\\windows\\System32\\\"\r\n"
-         "xcopy \"" + F + "util\\capicom\\capicom.dll\"   \"C:\\windows\\System32\\\"\r\n"
-         "xcopy \"" + F + "util\\capicom\\instala.bat\"   \"C:\\windows\\System32\\\"\r\n",
+         "xcopy \"" + F + "util\\capicom\\msxml5r.dll\"   \"C:\\windows\\System32\\\" /Y\r\n"
+         "xcopy \"" + F + "util\\capicom\\msxml5.dll\"   \"C:\\windows\\System32\\\" /Y\r\n"
+         "xcopy \"" + F + "util\\capicom\\capicom.dll\"   \"C:\\windows\\System32\\\" /Y\r\n"
+         "xcopy \"" + F + "util\\capicom\\instala.bat\"   \"C:\\windows\\System32\\\" /Y\r\n",
          {"wine cmd /c C:\\Dorventa\\copyfiles.bat Run As Administrator",
           "wine cmd /c C:\\windows\\System32\\instala.bat Run As Administrator"}},
     };
@@ -664,15 +689,103 @@ TEST_F(InstaladorTest, RunFailures) {
     }
 }
 
-TEST_F(InstaladorTest, FailedSingleDownloadsStillEndInSuccess) {
+// What the run could not install is listed at its end instead of the success
+// message, and the run still ends in "Concluir".
+TEST_F(InstaladorTest, TheRunListsWhatItDidNotInstall) {
+    const QString longo = QString(247, 'c') + ".exe";
+    struct Caso {
+        const char* nome;
+        int tipo;                                   // installation type
+        std::function<void()> preparar;             // before the window opens
+        std::function<void(TfrmPrincipal&)> marcar; // before Instalar
+        QStringList faltam;                         // listed at the end (empty: success)
+    };
+    const std::vector<Caso> casos = {
+        {"nothing missing", 0, [] {}, [](TfrmPrincipal&) {}, {}},
+        {"both attempts at the main executable fail", 0,
+         [&] { dm.falhas["20.24.10.01/DorventaERP.exe"] = 2; }, [](TfrmPrincipal&) {}, {"DorventaERP.exe"}},
+        {"complete type: the executables the table could not hold", 1,
+         [&] {
+             dm.objetos["20.24.10.01/" + longo] = "x";
+             dm.objetos["20.24.10.01/zz.exe"] = "x";
+         },
+         [](TfrmPrincipal&) {}, {longo, "zz.exe"}},
+        {"compact type: the same table loses nothing asked for", 0,
+         [&] { dm.objetos["20.24.10.01/" + longo] = "x"; }, [](TfrmPrincipal&) {}, {}},
+        {"a refused script, a failed one and the one after it", 0,
+         [&] {
+             dm.objetos["script/../../../evil.sql"] = "x";
+             dm.falhas["script/001.sql"] = 1;
+         },
+         [](TfrmPrincipal& w) { w.chkScript->setChecked(true); },
+         {"script/../../../evil.sql", "script/001.sql", "script/002.sql"}},
+        {"CAPICOM's registration script that the shell cannot start", 0, [] {},
+         [](TfrmPrincipal& w) { w.chkCapicom->setChecked(true); }, {"C:\\windows\\SysWOW64\\instala.bat"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dm.objetos.clear();
+        dm.falhas.clear();
+        liberacao();
+        QDir(host("C:\\Dorventa\\")).removeRecursively();
+        QDir().mkpath(host("C:\\Dorventa\\exe"));
+        c.preparar();
+        auto& w = abrir();
+        w.cbbComponentes->setCurrentIndex(c.tipo);
+        c.marcar(w);
+        w.btnInstalarClick();
+        ASSERT_FALSE(eventos.isEmpty());
+        EXPECT_EQ(eventos.last(), c.faltam.isEmpty() ? "mensagem: Sistema Instalado com Sucesso!"
+                                                     : "aviso: Sistema instalado, mas estes itens não foram instalados:\r\n" +
+                                                           c.faltam.join("\r\n"));
+        EXPECT_EQ(eventos.filter("Sucesso").isEmpty(), !c.faltam.isEmpty());
+        EXPECT_EQ(w.FNaoInstalados, c.faltam);
+        EXPECT_EQ(w.btnFechar->text(), "Concluir");
+    }
+}
+
+// A folder on a drive that does not exist, or with names Windows refuses, makes
+// the run take its failure path, and nothing is created for it on the host.
+TEST_F(InstaladorTest, FoldersWindowsCannotHaveTakeTheFailurePath) {
     liberacao();
-    QDir().mkpath(host("C:\\Dorventa\\exe"));
-    dm.falhas["20.24.10.01/DorventaERP.exe"] = 2;
+    for (const QString pasta : {"Q:\\x\\", "C:\\Dor<ven>ta|?*\\", "C:\\CON\\", "C:\\Dorventa.\\"}) {
+        SCOPED_TRACE(pasta.toStdString());
+        auto& w = abrir(pasta);
+        w.btnInstalarClick();
+        EXPECT_EQ(eventos, QStringList{"pergunta: Erro ao Instalar Sistema, Deseja apagar todas informacoes?"});
+        EXPECT_EQ(w.btnFechar->text(), "Fechar");
+        EXPECT_FALSE(QFile::exists(raiz + "/prefix/dosdevices/q:"));
+        EXPECT_EQ(QDir(raiz + "/prefix/drive_c").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{"windows"});
+        // Downloads and batch files refuse such paths themselves, with the error Windows gives.
+        try {
+            w.BaixarS3(pasta + "7za.exe", "instalacao");
+            ADD_FAILURE() << "no error";
+        } catch (const EFCreateError& e) {
+            EXPECT_TRUE(e.Message().startsWith("Não é possível criar o arquivo \"" + pasta + "7za.exe\". The "))
+                << e.Message().toStdString();
+        }
+        EXPECT_THROW(w.InstalarCapicom(), EFCreateError);
+    }
+}
+
+// The updater and the copies in exe\util\ stay as they were when their
+// replacement fails.
+TEST_F(InstaladorTest, FilesAreKeptWhenTheirReplacementFails) {
+    liberacao();
+    gravar(host("C:\\Dorventa\\exe\\") + "atualizar.exe", "atualizador antigo");
+    gravar(host("C:\\Dorventa\\exe\\util\\") + "PDV.exe", "copia antiga");
     auto& w = abrir();
-    w.btnInstalarClick();
-    EXPECT_TRUE(eventos.contains("aviso[Erro ao baixar arquivos...]: Error MessageConnection reset by peer"));
-    EXPECT_EQ(eventos.last(), "mensagem: Sistema Instalado com Sucesso!");
-    EXPECT_EQ(w.btnFechar->text(), "Concluir");
+    dm.falhas["20.24.10.01/atualizar.exe"] = 1;
+    EXPECT_THROW(w.BaixarAtualizarexe(), Exception);
+    EXPECT_EQ(ler(host("C:\\Dorventa\\exe\\") + "atualizar.exe"), "atualizador antigo");
+    w.BaixarAtualizarexe();
+    EXPECT_EQ(ler(host("C:\\Dorventa\\exe\\") + "atualizar.exe"), "20.24.10.01:atualizar.exe");
+
+    so->copiaFalha = true;
+    w.BaixarInstalar("PDV.exe");
+    EXPECT_EQ(ler(host("C:\\Dorventa\\exe\\") + "PDV.exe"), "20.24.10.01:PDV.exe");
+    EXPECT_EQ(ler(host("C:\\Dorventa\\exe\\util\\") + "PDV.exe"), "copia antiga");
 }
 
 } // namespace
