@@ -1,7 +1,8 @@
-// One installation driven through the real wizard like a user would (clicks and
+// An installation driven through the real wizard like a user would (clicks and
 // keys, message boxes answered as they appear) against the local radosgw holding
 // the sample release, unpacking and running the sample programs under Wine in the
-// test Wine prefix. Needs the services of scripts/test.sh (s3, wine).
+// test Wine prefix, then a reinstall over it with CAPICOM. Needs the services of
+// scripts/test.sh (s3, wine).
 #include "Platform.h"
 #include "TMemTable.h"
 #include "fmPrincipal.h"
@@ -46,7 +47,7 @@ public:
     }
 };
 
-TEST(InstalacaoPontaAPonta, WizardInstallsTheSampleReleaseFromTheBucketUnderWine) {
+TEST(InstalacaoPontaAPonta, WizardInstallsTheSampleReleaseFromTheBucketUnderWineThenReinstallsWithCapicom) {
     QApplication::setApplicationDisplayName(QStringLiteral("instalador_sistema"));
     for (const char* v : {"DORVENTA_S3_ACCESS_KEY_ID", "QEL_S3_HTTP_PORT", "WINEPREFIX"})
         ASSERT_FALSE(qEnvironmentVariableIsEmpty(v)) << v << " is not set: run through scripts/test.sh (services s3, wine)";
@@ -73,7 +74,7 @@ TEST(InstalacaoPontaAPonta, WizardInstallsTheSampleReleaseFromTheBucketUnderWine
     auto host = [&](const QString& w) { return QString::fromStdString(so.hostPath(w.toStdString())); };
     const QString F = "C:\\Dorventa E2E\\";
     QDir(host(F)).removeRecursively();
-    // A fresh Windows folder: xcopy would ask before replacing a file that is there.
+    // A fresh Windows folder for the first installation; the second one replaces its files.
     for (const char* n : {"msxml5r.dll", "msxml5.dll", "capicom.dll", "instala.bat", "capicom-registrado.txt"})
         QFile::remove(host(QString("C:\\windows\\SysWOW64\\") + n));
 
@@ -172,10 +173,10 @@ TEST(InstalacaoPontaAPonta, WizardInstallsTheSampleReleaseFromTheBucketUnderWine
     EXPECT_EQ(ler(host(F + "instalacao.bat")),
               "\"C:\\Dorventa E2E\\7za.exe\" x \"C:\\Dorventa E2E\\ibexpert.zip\" -o\"C:\\Dorventa E2E\\\\ibexpert\"\r\n");
     EXPECT_EQ(ler(host(F + "copyfiles.bat")),
-              "xcopy \"C:\\Dorventa E2E\\util\\capicom\\msxml5r.dll\"  \"C:\\windows\\SysWOW64\\\"\r\n"
-              "xcopy \"C:\\Dorventa E2E\\util\\capicom\\msxml5.dll\"   \"C:\\windows\\SysWOW64\\\"\r\n"
-              "xcopy \"C:\\Dorventa E2E\\util\\capicom\\capicom.dll\"   \"C:\\windows\\SysWOW64\\\"\r\n"
-              "xcopy \"C:\\Dorventa E2E\\util\\capicom\\instala.bat\"   \"C:\\windows\\SysWOW64\\\"\r\n");
+              "xcopy \"C:\\Dorventa E2E\\util\\capicom\\msxml5r.dll\"  \"C:\\windows\\SysWOW64\\\" /Y\r\n"
+              "xcopy \"C:\\Dorventa E2E\\util\\capicom\\msxml5.dll\"   \"C:\\windows\\SysWOW64\\\" /Y\r\n"
+              "xcopy \"C:\\Dorventa E2E\\util\\capicom\\capicom.dll\"   \"C:\\windows\\SysWOW64\\\" /Y\r\n"
+              "xcopy \"C:\\Dorventa E2E\\util\\capicom\\instala.bat\"   \"C:\\windows\\SysWOW64\\\" /Y\r\n");
     EXPECT_EQ(ler(host(F + "firebird-3.0.64-argumentos.txt")), "/SP- /VERYSILENT /COPYFBCLIEN /NORESTART");
     EXPECT_TRUE(ler(host("C:\\windows\\SysWOW64\\capicom.dll")) == ler(host(F + "util\\capicom\\capicom.dll")));
     EXPECT_TRUE(ler(host("C:\\windows\\SysWOW64\\capicom-registrado.txt")).startsWith("CAPICOM registrado"));
@@ -187,6 +188,36 @@ TEST(InstalacaoPontaAPonta, WizardInstallsTheSampleReleaseFromTheBucketUnderWine
     EXPECT_TRUE(erp.contains(" wine \"C:\\\\\\\\DORVENTA E2E\\\\\\\\EXE\\\\\\\\DorventaERP.exe\"\n")) << erp.toStdString();
     EXPECT_TRUE(suporte.contains("X-Windows-Target=C:\\\\DORVENTA E2E\\\\util\\\\SUPORTE SISTEMA.exe\n"))
         << suporte.toStdString();
+
+    // A reinstall over it with CAPICOM: the files already in the system folder are
+    // replaced without a question and registered again.
+    QFile::remove(host("C:\\windows\\SysWOW64\\capicom-registrado.txt"));
+    {
+        QFile antiga(host("C:\\windows\\SysWOW64\\capicom.dll"));
+        ASSERT_TRUE(antiga.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        antiga.write("versao antiga");
+    }
+    caixas.clear();
+    TfrmPrincipal reinstalacao;
+    reinstalacao.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&reinstalacao));
+    atendente.start(20);
+    QTest::mouseClick(reinstalacao.edtDiretorioSistema, Qt::LeftButton);
+    QTest::keyClick(reinstalacao.edtDiretorioSistema, Qt::Key_Delete);
+    QTest::keyClicks(reinstalacao.edtDiretorioSistema, F);
+    QTest::mouseClick(reinstalacao.btnProximo, Qt::LeftButton);
+    ASSERT_EQ(reinstalacao.pgcPrincipal->activePage(), reinstalacao.tbsTarefas);
+    QTest::mouseClick(reinstalacao.chkCapicom, Qt::LeftButton, {}, QPoint(6, reinstalacao.chkCapicom->height() / 2));
+    ASSERT_TRUE(reinstalacao.chkCapicom->isChecked());
+    QTest::mouseClick(reinstalacao.btnProximo, Qt::LeftButton);
+    ASSERT_EQ(reinstalacao.pgcPrincipal->activePage(), reinstalacao.tbsPronto);
+    QTest::mouseClick(reinstalacao.btnInstalar, Qt::LeftButton);
+    atendente.stop();
+    EXPECT_EQ(caixas, QStringList{"instalador_sistema: Sistema Instalado com Sucesso!"});
+    EXPECT_EQ(reinstalacao.btnFechar->text(), "Concluir");
+    for (const QString n : {"msxml5r.dll", "msxml5.dll", "capicom.dll", "instala.bat"})
+        EXPECT_TRUE(ler(host("C:\\windows\\SysWOW64\\" + n)) == ler(host(F + "util\\capicom\\" + n))) << n.toStdString();
+    EXPECT_TRUE(ler(host("C:\\windows\\SysWOW64\\capicom-registrado.txt")).startsWith("CAPICOM registrado"));
 
     qputenv("HOME", casaAntiga);
 }
