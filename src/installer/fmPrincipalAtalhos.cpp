@@ -16,8 +16,9 @@ void TfrmPrincipal::CriarAtalho() {
         link->setPath(alvo.toStdString());
         link->setArguments(std::string());
         link->setWorkingDirectory(alvo.left(alvo.lastIndexOf(u'\\') + 1).toStdString());
-        // A failed save leaves the shortcut missing; the run goes on.
-        link->save((DirDesktop + QStringLiteral("\\") + nome + QStringLiteral(".lnk")).toStdString());
+        // A failed save leaves the shortcut missing; the run goes on and lists it.
+        const QString arquivo = DirDesktop + QStringLiteral("\\") + nome + QStringLiteral(".lnk");
+        if (!link->save(arquivo.toStdString())) FNaoInstalados << arquivo;
     };
     atalho(QStringLiteral("DORVENTA"), QStringLiteral("EXE\\DorventaERP.exe"), QStringLiteral("DORVENTA ERP"));
     atalho(QStringLiteral("SUPORTE SISTEMA"), QStringLiteral("util\\SUPORTE SISTEMA.exe"), QStringLiteral("SUPORTE SISTEMA"));

@@ -693,6 +693,7 @@ TEST_F(InstaladorTest, RunFailures) {
 // message, and the run still ends in "Concluir".
 TEST_F(InstaladorTest, TheRunListsWhatItDidNotInstall) {
     const QString longo = QString(247, 'c') + ".exe";
+    const QString desktop = QString::fromStdString(so->windowsPath((raiz + "/home/Desktop").toStdString()));
     struct Caso {
         const char* nome;
         int tipo;                                   // installation type
@@ -721,6 +722,8 @@ TEST_F(InstaladorTest, TheRunListsWhatItDidNotInstall) {
          {"script/../../../evil.sql", "script/001.sql", "script/002.sql"}},
         {"CAPICOM's registration script that the shell cannot start", 0, [] {},
          [](TfrmPrincipal& w) { w.chkCapicom->setChecked(true); }, {"C:\\windows\\SysWOW64\\instala.bat"}},
+        {"shortcuts on a desktop folder that is missing", 0, [&] { QDir(raiz + "/home/Desktop").removeRecursively(); },
+         [](TfrmPrincipal&) {}, {desktop + "\\DORVENTA ERP.lnk", desktop + "\\SUPORTE SISTEMA.lnk"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
