@@ -41,7 +41,8 @@ const char* const kAjuda =
     "  0  installed\n"
     "  1  the installation failed\n"
     "  2  bad options, or a version or executable that the release does not have\n"
-    "  3  installed, but some executables or scripts could not be downloaded\n"
+    "  3  installed, but not everything: executables or scripts not downloaded,\n"
+    "     programs that could not start, shortcuts not written (the last message lists them)\n"
     "\n"
     "The release bucket is reached with the storage settings of the environment\n"
     "(DORVENTA_S3_ACCESS_KEY_ID, DORVENTA_S3_SECRET_ACCESS_KEY, ...).\n";
