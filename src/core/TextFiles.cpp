@@ -1,6 +1,7 @@
 #include "TextFiles.h"
 
 #include "Exceptions.h"
+#include "WriteAll.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -117,7 +118,7 @@ QStringList splitLines(const QString& text) {
 void saveAnsiText(const QString& hostPath, const QString& text) {
     QSaveFile f(hostPath);
     const QByteArray data = toWindows1252(text);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !Files::writeAll(f, data) || !f.commit())
         throw EFCreateError(QStringLiteral("Não é possível criar o arquivo \"%1\". %2")
                                 .arg(hostPath, f.errorString()));
 }

@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "Platform.h"
 #include "TextFiles.h"
+#include "WriteAll.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -83,7 +84,7 @@ void TfrmPrincipal::SalvarArquivo(const QString& pNomeArquivo, const QString& pE
     FInteracao->mensagem(destino);
     verificarCaminho(destino);
     QFile f(QString::fromStdString(platform::current().hostPath(destino.toStdString())));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(recurso->data(), static_cast<qint64>(recurso->size())) != static_cast<qint64>(recurso->size()))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
+        !Files::writeAll(f, QByteArrayView(recurso->data(), static_cast<qsizetype>(recurso->size()))))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(destino, f.errorString()));
 }

@@ -1,4 +1,5 @@
 #include "CloudAPI.h"
+#include "WriteAll.h"
 
 #include <QIODevice>
 #include <curl/curl.h>
@@ -313,14 +314,9 @@ size_t TCloudHTTP::OnWrite(char* b, size_t size, size_t n, void* self) {
         return static_cast<size_t>(len);
     }
     if (t.Sink) {
-        qint64 done = 0;
-        while (done < len) {
-            const qint64 w = t.Sink->write(b + done, len - done);
-            if (w <= 0) {
-                t.WriteError = t.Sink->errorString();
-                return 0;  // aborts the transfer
-            }
-            done += w;
+        if (!Files::writeAll(*t.Sink, QByteArrayView(b, len))) {
+            t.WriteError = t.Sink->errorString();
+            return 0;  // aborts the transfer
         }
         return static_cast<size_t>(len);
     }
@@ -795,7 +791,7 @@ std::unique_ptr<TCloudHTTP> TCloudService::IssueRequest(const QString& Verb, con
         if (RetryRequest(*http, ResponseContent ? http->ErrorBody() : body, Headers, attempt)) continue;
         if (ResponseContent && !http->ErrorBody().isEmpty()) {
             const QByteArray& e = http->ErrorBody();
-            if (ResponseContent->write(e) != e.size())
+            if (!Files::writeAll(*ResponseContent, e))
                 throw EInOutError(QStringLiteral("Erro ao gravar os dados recebidos: %1").arg(ResponseContent->errorString()));
         }
         ReadResponseInfo(*http, ResponseInfo);

@@ -1,6 +1,7 @@
 #include "uDmAmazon.h"
 
 #include "Platform.h"
+#include "WriteAll.h"
 #include "uTSistema.h"
 
 #include <QFile>
@@ -120,8 +121,7 @@ public:
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* dados, qint64 tamanho) override {
-        const qint64 gravados = FDestino->write(dados, tamanho);
-        if (gravados != tamanho) {
+        if (!Files::writeAll(*FDestino, QByteArrayView(dados, tamanho))) {
             setErrorString(FDestino->errorString());
             return -1;
         }

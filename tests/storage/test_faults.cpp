@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -164,12 +165,13 @@ TEST_F(Falhas, FullDiskLeavesTheDestinationAsItWas) {
         ServidorTeste::Enviar(fd, Cabecalho("200 OK", objeto.size(), Md5(objeto)) + objeto);
     });
     GravarArquivo(Destino(), kAntigo);
-    // Files may not grow beyond 64 KiB while the download runs: writes fail as on a full disk.
+    // Files may not grow beyond 100,000 bytes while the download runs: writes fail as on
+    // a full disk, the one that crosses the limit short (not on a block boundary).
     const auto anterior = std::signal(SIGXFSZ, SIG_IGN);
     rlimit antes{};
     ::getrlimit(RLIMIT_FSIZE, &antes);
     rlimit limite = antes;
-    limite.rlim_cur = 64 * 1024;
+    limite.rlim_cur = 100000;
     ::setrlimit(RLIMIT_FSIZE, &limite);
     QString erro;
     try {
@@ -179,7 +181,9 @@ TEST_F(Falhas, FullDiskLeavesTheDestinationAsItWas) {
     }
     ::setrlimit(RLIMIT_FSIZE, &antes);
     std::signal(SIGXFSZ, anterior);
-    EXPECT_TRUE(erro.startsWith(QStringLiteral("Error Message"))) << erro.toStdString();
+    // The system's own reason, not "Unknown error".
+    EXPECT_EQ(erro, QStringLiteral("Error MessageErro ao gravar os dados recebidos: ") +
+                        QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_EQ(LerArquivo(Destino()), kAntigo);
     EXPECT_EQ(Arquivos(), QStringList{QStringLiteral("arquivo.bin")});
 }

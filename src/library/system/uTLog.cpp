@@ -2,6 +2,7 @@
 
 #include "Platform.h"
 #include "TextFiles.h"
+#include "WriteAll.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,10 +25,10 @@ QString CaminhoHost(const QString& pCaminho) {
 
 void AcrescentarAnsi(const QString& pCaminho, const QString& pTexto) {
     QFile f(CaminhoHost(pCaminho));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         throw EInOutError(QStringLiteral("Não é possível abrir o arquivo \"%1\". %2").arg(pCaminho, f.errorString()));
     const QByteArray dados = TextFiles::toWindows1252(pTexto);
-    const bool escrito = f.write(dados) == dados.size() && f.flush();
+    const bool escrito = Files::writeAll(f, dados);
     const QString erro = f.errorString();
     f.close();
     if (!escrito || f.error() != QFileDevice::NoError)
