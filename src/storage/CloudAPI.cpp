@@ -8,6 +8,7 @@
 #include <openssl/hmac.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -255,6 +256,10 @@ struct TCloudHTTP::Transfer {
     QString WriteError;
     std::exception_ptr Error;
     qint64 LastReported = -1;
+    // Time of the last byte received or handed over for sending; the request is
+    // abandoned when the transport's time-out passes without one.
+    std::chrono::steady_clock::time_point LastData = std::chrono::steady_clock::now();
+    bool Stalled = false;
 };
 
 TCloudHTTP::TCloudHTTP(QObject* AOwner) : QObject(AOwner) {
@@ -291,6 +296,7 @@ void TCloudHTTP::SetProxy(const QString& AHost, int APort, const QString& AUser,
 size_t TCloudHTTP::OnHeader(char* b, size_t size, size_t n, void* self) {
     auto* http = static_cast<TCloudHTTP*>(self);
     const size_t len = size * n;
+    http->FTransfer->LastData = std::chrono::steady_clock::now();
     const QString line = QString::fromLatin1(b, static_cast<qsizetype>(len)).trimmed();
     if (line.startsWith(QStringLiteral("HTTP/"))) {
         // A new response (after 100 Continue or a redirect): start over.
@@ -308,6 +314,7 @@ size_t TCloudHTTP::OnWrite(char* b, size_t size, size_t n, void* self) {
     auto* http = static_cast<TCloudHTTP*>(self);
     Transfer& t = *http->FTransfer;
     const qint64 len = static_cast<qint64>(size * n);
+    t.LastData = std::chrono::steady_clock::now();
     if (http->FHoldErrorBody && http->FResponse.StatusCode >= 300) {
         const qint64 room = std::max<qint64>(0, kErrorBodyLimit - http->FErrorBody.size());
         http->FErrorBody.append(b, static_cast<qsizetype>(std::min(room, len)));
@@ -333,6 +340,7 @@ size_t TCloudHTTP::OnRead(char* b, size_t size, size_t n, void* self) {
         http->FTransfer->WriteError = src->errorString();
         return CURL_READFUNC_ABORT;
     }
+    if (r > 0) http->FTransfer->LastData = std::chrono::steady_clock::now();
     return static_cast<size_t>(r);
 }
 
@@ -346,6 +354,10 @@ int TCloudHTTP::OnSeek(void* self, long long offset, int origin) {
 int TCloudHTTP::OnProgress(void* self, long long dltotal, long long dlnow, long long, long long) {
     auto* http = static_cast<TCloudHTTP*>(self);
     Transfer& t = *http->FTransfer;
+    if (std::chrono::steady_clock::now() - t.LastData >= std::chrono::seconds(std::max(http->FTimeout, 1))) {
+        t.Stalled = true;
+        return 1;
+    }
     const int status = http->FResponse.StatusCode;
     if (!http->FOnReceiveData || status < 200 || status >= 300 || dlnow == t.LastReported) return 0;
     t.LastReported = dlnow;
@@ -386,8 +398,6 @@ QByteArray TCloudHTTP::Execute(const QString& AVerb, const QString& AURL, QIODev
     curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::clamp(FTimeout, 1, 30)));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(FTimeout, 1)));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray caFile = FCAFile.toLocal8Bit();
@@ -472,6 +482,10 @@ QByteArray TCloudHTTP::Execute(const QString& AVerb, const QString& AURL, QIODev
     if (FResponse.StatusText.isEmpty()) FResponse.StatusText = StandardReason(FResponse.StatusCode);
 
     if (t.Error) std::rethrow_exception(t.Error);
+    if (t.Stalled)
+        throw ENetHTTPClientException(QStringLiteral("Erro de comunicação com o servidor (%1): nenhum dado em %2 s")
+                                          .arg(static_cast<int>(CURLE_OPERATION_TIMEDOUT))
+                                          .arg(std::max(FTimeout, 1)));
     if (!t.WriteError.isEmpty())
         throw EInOutError(QStringLiteral("Erro ao gravar os dados recebidos: %1").arg(t.WriteError));
     if (rc != CURLE_OK) {

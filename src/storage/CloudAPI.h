@@ -105,7 +105,7 @@ public:
     // Extra certificate authorities (PEM file); empty for the system's store.
     QString CAFile() const { return FCAFile; }
     void setCAFile(const QString& AValue) { FCAFile = AValue; }
-    // Seconds a request may go without receiving data before it is abandoned.
+    // Seconds a request may go with no data received or sent before it is abandoned.
     int RequestTimeout() const { return FRequestTimeout; }
     void setRequestTimeout(int AValue) { FRequestTimeout = AValue; }
 

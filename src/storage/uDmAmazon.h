@@ -7,7 +7,8 @@
 //   DORVENTA_S3_ENDPOINT           storage host (default s3-sa-east-1.amazonaws.com)
 //   DORVENTA_S3_CONNECT_TO         connection override(s) "HOST:PORT:ADDRESS:PORT[,...]"
 //   DORVENTA_S3_CA_FILE            extra certificate authorities (PEM)
-//   DORVENTA_S3_TIMEOUT            seconds without data before a request is abandoned (default 60)
+//   DORVENTA_S3_TIMEOUT            seconds with no data received or sent before a request is
+//                                  abandoned (default 60)
 #include "AmazonAPI.h"
 
 #include <QObject>

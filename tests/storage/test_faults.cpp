@@ -188,6 +188,41 @@ TEST_F(Falhas, FullDiskLeavesTheDestinationAsItWas) {
     EXPECT_EQ(Arquivos(), QStringList{QStringLiteral("arquivo.bin")});
 }
 
+// The time-out is seconds with no data at all: a slow trickle goes on, a stall ends
+// about when the setting says.
+TEST_F(Falhas, TimeoutCountsSecondsWithoutData) {
+    const QByteArray objeto = Objeto(5);
+    VariavelAmbiente tempo("DORVENTA_S3_TIMEOUT", "4");
+    Servidor([&](int fd, const QByteArray&, ServidorTeste& servidor) {
+        ServidorTeste::Enviar(fd, Cabecalho("200 OK", objeto.size(), Md5(objeto)));
+        for (qsizetype i = 0; i < objeto.size() && servidor.Ativo(); ++i) {
+            ::usleep(1500000);
+            ServidorTeste::Enviar(fd, objeto.mid(i, 1));
+        }
+    });
+    EXPECT_EQ(Baixar(), QString());
+    EXPECT_EQ(LerArquivo(Destino()), objeto);
+    FDm.reset();
+    FServidor.reset();
+
+    VariavelAmbiente curto("DORVENTA_S3_TIMEOUT", "2");
+    Servidor([&](int fd, const QByteArray&, ServidorTeste& servidor) {
+        ServidorTeste::Enviar(fd, Cabecalho("200 OK", 1000, QByteArray()) + Objeto(10));
+        for (int i = 0; i < 600 && servidor.Ativo(); ++i) {
+            char c;
+            if (::recv(fd, &c, 1, MSG_DONTWAIT) == 0) break;  // the client gave up
+            ::usleep(50000);
+        }
+    });
+    QElapsedTimer relogio;
+    relogio.start();
+    const QString erro = Baixar();
+    const qint64 ms = relogio.elapsed();
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Error MessageErro de comunicação com o servidor (28)"))) << erro.toStdString();
+    EXPECT_GE(ms, 1900);
+    EXPECT_LT(ms, 6000);  // 2 s and the polling of the transfer, with room for a loaded machine
+}
+
 TEST_F(Falhas, ErrorDocumentsExtendTheStatusMessage) {
     const QByteArray doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>AccessDenied</Code>"
                            "<Message>Access Denied</Message><RequestId>R</RequestId></Error>";
