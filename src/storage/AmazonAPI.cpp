@@ -85,7 +85,7 @@ bool IsTextElement(const pugi::xml_node& n) {
     return c && !c.next_sibling() && (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata);
 }
 
-QString Text(const pugi::xml_node& n) { return QString::fromUtf8(n.text().get()); }
+QString Text(const pugi::xml_node& n) { return CloudUtf8(n.text().get()); }
 
 QString ChildText(const pugi::xml_node& parent, const char* name) { return Text(Child(parent, name)); }
 

@@ -2,6 +2,7 @@
 #include "WriteAll.h"
 
 #include <QIODevice>
+#include <QStringDecoder>
 #include <curl/curl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -11,6 +12,11 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+
+QString CloudUtf8(QByteArrayView AUtf8) {
+    QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return d.decode(AUtf8);
+}
 
 // ---------------------------------------------------------------------------
 // Name=value lines
@@ -507,8 +513,8 @@ QString TCloudHTTP::BodyText(const QByteArray& ABody) {
         }
         return s;
     }
-    if (ABody.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(ABody.mid(3));
-    return QString::fromUtf8(ABody);
+    if (ABody.startsWith("\xEF\xBB\xBF")) return CloudUtf8(QByteArrayView(ABody).sliced(3));
+    return CloudUtf8(ABody);
 }
 
 QString TCloudHTTP::Get(const QString& AURL) { return BodyText(Execute(QStringLiteral("GET"), AURL, nullptr, nullptr)); }

@@ -29,6 +29,10 @@ using TProgressoTransferencia = std::function<void(qint64 recebidos, qint64 tota
 // characters * < > # % " { } | \ ^ [ ] ` and those of AExtra become %XX.
 QString CloudURLEncode(const QString& AValue, QByteArrayView AExtra);
 
+// UTF-8 bytes as text, every character kept: QString::fromUtf8 drops a leading
+// U+FEFF, which in a key or a name is part of it.
+QString CloudUtf8(QByteArrayView AUtf8);
+
 // Name=value lines ("TStrings" with names): lookups ignore letter case in names.
 namespace NameValue {
 QString Name(const QString& pLinha);

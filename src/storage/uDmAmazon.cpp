@@ -52,8 +52,8 @@ QString Causa(const TCloudResponseInfo& info, const QByteArray& corpo) {
     pugi::xml_document doc;
     if (!corpo.isEmpty() && doc.load_buffer(corpo.constData(), static_cast<size_t>(corpo.size()))) {
         const pugi::xml_node raiz = doc.document_element();
-        const QString mensagem = QString::fromUtf8(raiz.child("Message").text().get());
-        const QString codigo = QString::fromUtf8(raiz.child("Code").text().get());
+        const QString mensagem = CloudUtf8(raiz.child("Message").text().get());
+        const QString codigo = CloudUtf8(raiz.child("Code").text().get());
         if (!mensagem.isEmpty()) causa += QStringLiteral(" - ") + mensagem;
         if (!codigo.isEmpty()) causa += QStringLiteral(" (") + codigo + u')';
     }
@@ -141,6 +141,18 @@ private:
 
 } // namespace
 
+bool TdmAmazon::NomeDeHostValido(const QString& pNome, bool pComPorta) {
+    // Labels of letters, digits and inner hyphens, as the bucket becomes the first one.
+    static const QRegularExpression host(QStringLiteral(
+        "^(?=.{1,253}(:|$))[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*"
+        "(:(?<porta>[0-9]{1,5}))?$"));
+    const auto m = host.match(pNome);
+    if (!m.hasMatch()) return false;
+    if (!m.hasCaptured(QStringLiteral("porta"))) return true;
+    const int porta = m.captured(QStringLiteral("porta")).toInt();
+    return pComPorta && porta >= 1 && porta <= 65535;
+}
+
 TdmAmazon* dmAmazon() { return gInstancia; }
 
 TdmAmazon* TdmAmazon::Instancia() { return gInstancia; }
@@ -186,6 +198,11 @@ void TdmAmazon::CarregarConfiguracoes() {
         Amc->setProtocol(protocolo);
     }
     if (const QString endpoint = Ambiente(kVarEndpoint); !endpoint.isEmpty()) {
+        if (!NomeDeHostValido(endpoint, true))
+            throw Exception(QStringLiteral("Configuração do armazenamento inválida: %1 deve ser um nome de host, "
+                                           "sem protocolo nem \"/\" (como %2), não \"%3\".")
+                                .arg(QLatin1String(kVarEndpoint), AmazonHosts::DashRegional(QStringLiteral("sa-east-1")),
+                                     endpoint));
         Amc->setStorageEndpoint(endpoint);
         Amc->setUseDefaultEndpoints(false);
     }

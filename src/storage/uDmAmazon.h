@@ -4,7 +4,7 @@
 //   DORVENTA_S3_ACCESS_KEY_ID      access key id (required)
 //   DORVENTA_S3_SECRET_ACCESS_KEY  secret access key (required; never shown or logged)
 //   DORVENTA_S3_PROTOCOL           "https" (default) or "http"
-//   DORVENTA_S3_ENDPOINT           storage host (default s3-sa-east-1.amazonaws.com)
+//   DORVENTA_S3_ENDPOINT           storage host[:port] (default s3-sa-east-1.amazonaws.com)
 //   DORVENTA_S3_CONNECT_TO         connection override(s) "HOST:PORT:ADDRESS:PORT[,...]"
 //   DORVENTA_S3_CA_FILE            extra certificate authorities (PEM)
 //   DORVENTA_S3_TIMEOUT            seconds with no data received or sent before a request is
@@ -70,6 +70,10 @@ public:
                             QIODevice* pFile);
     void DeleteObject(const QString& pFolder, const QString& pFileName);
     QString getFileName();
+
+    // A host name (letters, digits, inner hyphens, dot-separated labels), with a
+    // ":port" when pComPorta.
+    static bool NomeDeHostValido(const QString& pNome, bool pComPorta);
 
     // Names of the settings.
     static constexpr const char* kVarAccessKeyId = "DORVENTA_S3_ACCESS_KEY_ID";

@@ -37,6 +37,11 @@ TEST_F(Configuracao, LoadsTheReleaseBucketSettings) {
     EXPECT_EQ(dm.Amc->QueueEndpoint(), QStringLiteral("queue.amazonaws.com"));
     ASSERT_TRUE(dm.S3);
     EXPECT_EQ(dm.getFileName(), QString());
+
+    for (const char* endpoint : {"s3.us-west-2.amazonaws.com", "localhost:7480", "S3-Local.example-1.net"}) {
+        VariavelAmbiente v("DORVENTA_S3_ENDPOINT", endpoint);
+        EXPECT_EQ(TdmAmazon(nullptr).FStorageEndpoint, QString::fromLatin1(endpoint));
+    }
 }
 
 TEST_F(Configuracao, MissingOrInvalidSettingsAreClearErrors) {
@@ -50,9 +55,18 @@ TEST_F(Configuracao, MissingOrInvalidSettingsAreClearErrors) {
         {"DORVENTA_S3_SECRET_ACCESS_KEY", "  ", "defina a variável de ambiente DORVENTA_S3_SECRET_ACCESS_KEY"},
         {"DORVENTA_S3_PROTOCOL", "ftp", "DORVENTA_S3_PROTOCOL deve ser"},
         {"DORVENTA_S3_TIMEOUT", "nunca", "DORVENTA_S3_TIMEOUT deve ser"},
+        // The bucket becomes the first label of this host: anything but a host name is refused.
+        {"DORVENTA_S3_ENDPOINT", "s3-sa-east-1.amazonaws.com/", "DORVENTA_S3_ENDPOINT deve ser um nome de host"},
+        {"DORVENTA_S3_ENDPOINT", "https://s3-sa-east-1.amazonaws.com", "DORVENTA_S3_ENDPOINT deve ser um nome de host"},
+        {"DORVENTA_S3_ENDPOINT", "s3..amazonaws.com", "DORVENTA_S3_ENDPOINT deve ser um nome de host"},
+        {"DORVENTA_S3_ENDPOINT", "s3 amazonaws.com", "DORVENTA_S3_ENDPOINT deve ser um nome de host"},
+        {"DORVENTA_S3_ENDPOINT", "-s3.amazonaws.com", "DORVENTA_S3_ENDPOINT deve ser um nome de host"},
+        {"DORVENTA_S3_ENDPOINT", "s3.amazonaws.com.", "DORVENTA_S3_ENDPOINT deve ser um nome de host"},
+        {"DORVENTA_S3_ENDPOINT", "localhost:70000", "DORVENTA_S3_ENDPOINT deve ser um nome de host"},
+        {"DORVENTA_S3_ENDPOINT", "s3.amazonaws.com?x=1", "DORVENTA_S3_ENDPOINT deve ser um nome de host"},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
+        SCOPED_TRACE(std::string(c.nome) + "=" + c.valor.toStdString());
         VariavelAmbiente v(c.nome, c.valor);
         try {
             TdmAmazon dm(nullptr);

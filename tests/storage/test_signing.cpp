@@ -326,6 +326,21 @@ TEST_F(Listing, ParsesVersionsAndPagingHint) {
     EXPECT_EQ(NameValue::Values(info.Headers(), QStringLiteral("version-id-marker")), QStringLiteral("v2"));
 }
 
+// Keys are bytes: a leading U+FEFF is part of the key, while a byte-order mark before the
+// document is not.
+TEST_F(Listing, KeysKeepALeadingByteOrderMark) {
+    const QString xml = TCloudHTTP::BodyText(
+        "\xEF\xBB\xBF<ListVersionsResult><Name>\xEF\xBB\xBFrel</Name><Version><Key>\xEF\xBB\xBF\xEF\xBB\xBF" "a.txt</Key>"
+        "</Version><Version><Key>a.txt</Key></Version></ListVersionsResult>");
+    const auto r = FS3.GetBucketInternal(xml, nullptr);
+    ASSERT_TRUE(r);
+    const QString marca(QChar(0xFEFF));
+    EXPECT_EQ(r->Name(), marca + QStringLiteral("rel"));
+    ASSERT_EQ(r->Objects().size(), 2u);
+    EXPECT_EQ(r->Objects()[0].Name, marca + marca + QStringLiteral("a.txt"));
+    EXPECT_EQ(r->Objects()[1].Name, QStringLiteral("a.txt"));
+}
+
 TEST_F(Listing, DocumentsThatAreNotListings) {
     struct Caso {
         const char* xml;
