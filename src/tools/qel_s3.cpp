@@ -2,15 +2,18 @@
 // Settings come from the same environment variables as the installer's storage
 // module (DORVENTA_S3_*). Exit codes: 0 done, 1 the operation failed, 2 usage
 // error, 3 missing or invalid settings.
+#include "WriteAll.h"
 #include "uDmAmazon.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
-#include <QTextStream>
+#include <QXmlStreamReader>
 
 #include <cstdio>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -26,21 +29,38 @@ const char* const kUso =
     "                                   uploads FILE as KEY (ACL: private, public-read, ...)\n"
     "  delete KEY                       deletes KEY\n"
     "  explain METHOD URL --date YYYYMMDDTHHMMSSZ [--header 'Name: value']...\n"
-    "          [--sign NAME]... [--payload-file FILE | --payload-hash HEX]\n"
+    "          [--sign NAME]... [--payload-file FILE | --payload-hash HASH]\n"
     "                                   prints the canonical request, the string to sign and\n"
     "                                   the Authorization header, without sending anything\n"
+    "                                   (HASH: hex SHA-256, or a literal such as UNSIGNED-PAYLOAD)\n"
     "Settings: DORVENTA_S3_ACCESS_KEY_ID, DORVENTA_S3_SECRET_ACCESS_KEY (required),\n"
     "DORVENTA_S3_PROTOCOL, DORVENTA_S3_ENDPOINT, DORVENTA_S3_CONNECT_TO, DORVENTA_S3_CA_FILE,\n"
     "DORVENTA_S3_TIMEOUT.\n"
     "Exit codes: 0 done, 1 the operation failed, 2 usage error, 3 missing or invalid settings.\n";
 
-QTextStream& Out() {
-    static QTextStream s(stdout);
+// The results for stdout, written by Despejar: a failed write is then reported
+// with the system's reason instead of being lost.
+QString& Out() {
+    static QString s;
     return s;
 }
 
+// Writes the pending results; false with the reason in pErro.
+bool Despejar(QString& pErro) {
+    const QByteArray bytes = Out().toUtf8();
+    Out().clear();
+    QFile saida;
+    if (!saida.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle) ||
+        !Files::writeAll(saida, bytes)) {
+        pErro = saida.errorString();
+        return false;
+    }
+    return true;
+}
+
 int Erro(int codigo, const QString& mensagem) {
-    Out().flush();
+    QString ignorado;
+    Despejar(ignorado);
     // One line per message: scripts read the first line.
     std::fprintf(stderr, "qel-s3: %s\n", mensagem.toUtf8().constData());
     return codigo;
@@ -98,7 +118,16 @@ QString Causa(const TCloudResponseInfo& info) {
     return QStringLiteral("HTTP %1 %2").arg(info.StatusCode()).arg(info.StatusMessage());
 }
 
-// An empty list may be a refusal that the module does not report: ask once more, with a record.
+// The root element of a document, for a message.
+QString Raiz(const QString& xml) {
+    QXmlStreamReader r(xml);
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement) return QStringLiteral("<%1>").arg(r.name());
+    return QStringLiteral("no XML document");
+}
+
+// An empty list may be a refusal, or an answer that is not a listing, that the module
+// does not report: ask once more, with a record.
 int ListaOuRecusa(TdmAmazon& dm, const QStringList& lista) {
     if (lista.isEmpty()) {
         TCloudResponseInfo info;
@@ -110,8 +139,13 @@ int ListaOuRecusa(TdmAmazon& dm, const QStringList& lista) {
             return Erro(Falhou, QStringLiteral("listing refused: %1%2")
                                     .arg(Causa(info), codigo.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(codigo)));
         }
+        const auto listagem = dm.S3->GetBucketInternal(xml, nullptr);
+        if (!listagem || listagem->Name() != dm.FBucketName)
+            return Erro(Falhou, QStringLiteral("the answer is not a listing of bucket %1: %2, %3")
+                                    .arg(dm.FBucketName, Causa(info),
+                                         listagem ? QStringLiteral("a listing of bucket ") + listagem->Name() : Raiz(xml)));
     }
-    for (const QString& l : lista) Out() << l << '\n';
+    for (const QString& l : lista) Out() += l + u'\n';
     return Ok;
 }
 
@@ -127,6 +161,9 @@ int Explicar(Argumentos& args) {
     const QStringList assinar = args.Opcoes(QStringLiteral("--sign"));
     const auto arquivo = args.Opcao(QStringLiteral("--payload-file"));
     auto hash = args.Opcao(QStringLiteral("--payload-hash"));
+    // A hex digest is signed in lower case; a literal (UNSIGNED-PAYLOAD, ...) exactly as given.
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+    if (hash && hex.match(*hash).hasMatch()) hash = hash->toLower();
     const QStringList p = args.Posicionais(2, 2);
     if (!data || data->size() != 16 || !data->endsWith(u'Z') || data->at(8) != u'T')
         throw ErroUso(QStringLiteral("--date YYYYMMDDTHHMMSSZ is required"));
@@ -157,7 +194,7 @@ int Explicar(Argumentos& args) {
     NameValue::SetValue(headers, QStringLiteral("x-amz-date"), *data);
     if (hash || NameValue::IndexOfName(headers, QStringLiteral("x-amz-content-sha256")) < 0)
         NameValue::SetValue(headers, QStringLiteral("x-amz-content-sha256"),
-                            hash ? hash->toLower() : CloudHash::Sha256Hex(QByteArrayView()));
+                            hash ? *hash : CloudHash::Sha256Hex(QByteArrayView()));
 
     TAmazonConnectionInfo info;
     info.setAccountName(chave);
@@ -167,18 +204,25 @@ int Explicar(Argumentos& args) {
     const QString stringToSign = s3.MakeStringToSign(p[0].toUpper(), &headers, url);
     TCloudHTTP naoEnviado;
     s3.SignRequest(naoEnviado, &headers, stringToSign);
-    Out() << "--- canonical request\n" << s3.LastCanonicalRequest() << "\n--- string to sign\n" << stringToSign
-          << "\n--- authorization\n" << s3.LastAuthorization() << "\n--- url\n" << url << '\n';
+    Out() += QStringLiteral("--- canonical request\n") + s3.LastCanonicalRequest() + QStringLiteral("\n--- string to sign\n") +
+             stringToSign + QStringLiteral("\n--- authorization\n") + s3.LastAuthorization() +
+             QStringLiteral("\n--- url\n") + url + u'\n';
     return Ok;
 }
 
 int Executar(QStringList argumentos) {
-    if (argumentos.isEmpty() || argumentos.contains(QStringLiteral("--help")) || argumentos.contains(QStringLiteral("-h"))) {
-        std::fputs(kUso, argumentos.isEmpty() ? stderr : stdout);
-        return argumentos.isEmpty() ? Uso : Ok;
+    if (argumentos.isEmpty()) {
+        std::fputs(kUso, stderr);
+        return Uso;
+    }
+    if (argumentos.contains(QStringLiteral("--help")) || argumentos.contains(QStringLiteral("-h"))) {
+        Out() += QString::fromLatin1(kUso);
+        return Ok;
     }
     Argumentos args(argumentos);
     const auto balde = args.Opcao(QStringLiteral("--bucket"));
+    // The bucket becomes the first label of the request's host name.
+    if (balde && !TdmAmazon::NomeDeHostValido(*balde, false)) throw ErroUso(QStringLiteral("invalid bucket name ") + *balde);
     const QStringList resto = args.Resto();
     if (resto.isEmpty()) throw ErroUso(QStringLiteral("no command"));
     const QString comando = resto.first();
@@ -233,10 +277,12 @@ int Executar(QStringList argumentos) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    Out().setEncoding(QStringConverter::Utf8);
+    // Keys are bytes: arguments are decoded without dropping a leading U+FEFF.
+    QStringList argumentos;
+    for (int i = 1; i < argc; ++i) argumentos << CloudUtf8(argv[i]);
     try {
-        const int codigo = Executar(app.arguments().mid(1));
-        Out().flush();
+        const int codigo = Executar(argumentos);
+        if (QString erro; !Despejar(erro)) return Erro(Falhou, QStringLiteral("cannot write the output: ") + erro);
         return codigo;
     } catch (const ErroUso& e) {
         Erro(Uso, e.Message());
