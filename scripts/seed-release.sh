@@ -14,7 +14,7 @@ if [ -z "${DORVENTA_S3_ACCESS_KEY_ID:-}" ] || [ -z "${QEL_S3_HTTP_PORT:-}" ]; th
   eval "$(bash scripts/services/s3.sh env)"
 fi
 cmake -S tests/fixtures/windows -B "$work/programas" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/tests/fixtures/windows/mingw-w64-x86_64.cmake" >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$work/programas" -j 2 >/dev/null
 /usr/bin/python3 tests/fixtures/release/amostra.py --programas "$work/programas" --saida "$tree" \
   --mib "${QEL_AMOSTRA_MIB:-8}" --enviar

@@ -1,0 +1,378 @@
+// The platform layer on Windows: the shell, file, COM, resource, identity and data
+// protection calls themselves. UTF-8 at the interface, UTF-16 (the W calls) inside.
+#ifndef UNICODE
+#define UNICODE
+#endif
+#include "Platform.h"
+
+#include <windows.h>
+#include <objidl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <wincrypt.h>
+
+#include <cctype>
+#include <cstring>
+#include <utility>
+
+// werapi.h of mingw-w64 does not compile on its own; the one function used here:
+extern "C" HRESULT WINAPI WerAddExcludedApplication(PCWSTR pwzExeName, BOOL bAllUsers);
+
+namespace platform {
+namespace win32 {
+namespace {
+
+std::wstring wide(const std::string& s) {
+    if (s.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+std::string utf8(const wchar_t* w, std::size_t len) {
+    if (len == 0) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(len), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(len), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+std::string withoutTrailingBackslash(std::string s) {
+    while (s.size() > 3 && (s.back() == '\\' || s.back() == '/')) s.pop_back();
+    return s;
+}
+
+// COM on the calling thread for one scope, balanced when this scope started it.
+class ComScope {
+public:
+    ComScope() : FResult(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    ~ComScope() {
+        if (SUCCEEDED(FResult)) CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+private:
+    HRESULT FResult;
+};
+
+template <class T>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ~ComPtr() {
+        if (FPtr) FPtr->Release();
+    }
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    T** put() { return &FPtr; }
+    T* operator->() const { return FPtr; }
+    explicit operator bool() const { return FPtr != nullptr; }
+
+private:
+    T* FPtr = nullptr;
+};
+
+// Settings of the storage service: programs started here come from the bucket and
+// must not inherit them. The process's own environment is what ShellExecuteEx hands
+// down, so they are taken out for the start and put back after it.
+class StorageSettingsHidden {
+public:
+    StorageSettingsHidden() {
+        LPWCH block = GetEnvironmentStringsW();
+        if (!block) return;
+        for (const wchar_t* e = block; *e; e += std::wcslen(e) + 1) {
+            const std::wstring entry = e;
+            if (entry.rfind(L"DORVENTA_S3_", 0) != 0) continue;
+            const std::size_t eq = entry.find(L'=');
+            if (eq == std::wstring::npos) continue;
+            FSaved.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
+        }
+        FreeEnvironmentStringsW(block);
+        for (const auto& [name, value] : FSaved) SetEnvironmentVariableW(name.c_str(), nullptr);
+    }
+    ~StorageSettingsHidden() {
+        for (auto& [name, value] : FSaved) {
+            SetEnvironmentVariableW(name.c_str(), value.c_str());
+            SecureZeroMemory(value.data(), value.size() * sizeof(wchar_t));
+        }
+    }
+    StorageSettingsHidden(const StorageSettingsHidden&) = delete;
+    StorageSettingsHidden& operator=(const StorageSettingsHidden&) = delete;
+
+private:
+    std::vector<std::pair<std::wstring, std::wstring>> FSaved;
+};
+
+class Win32Process : public Process {
+public:
+    explicit Win32Process(HANDLE h) : FHandle(h) {}
+    ~Win32Process() override { CloseHandle(FHandle); }
+    std::uint32_t exitCode() override {
+        DWORD code = kStillActive;
+        if (!GetExitCodeProcess(FHandle, &code)) return kStillActive;
+        return code;
+    }
+    bool waitFor(int timeoutMs) override {
+        return WaitForSingleObject(FHandle, timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
+    }
+
+private:
+    HANDLE FHandle;
+};
+
+class Win32ShellLink : public ShellLink {
+public:
+    explicit Win32ShellLink(Platform& p) : FPlatform(p) {}
+    void setDescription(const std::string& t) override { FDescription = wide(t); }
+    void setPath(const std::string& t) override { FPath = wide(t); }
+    void setArguments(const std::string& a) override { FArgs = wide(a); }
+    void setWorkingDirectory(const std::string& f) override { FWorkDir = wide(f); }
+    bool save(const std::string& linkPath) override {
+        if (FPlatform.pathError(linkPath)) return false;
+        ComScope com;
+        ComPtr<IShellLinkW> link;
+        if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                    reinterpret_cast<void**>(link.put()))))
+            return false;
+        link->SetDescription(FDescription.c_str());
+        link->SetPath(FPath.c_str());
+        link->SetArguments(FArgs.c_str());
+        link->SetWorkingDirectory(FWorkDir.c_str());
+        ComPtr<IPersistFile> file;
+        if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.put())))) return false;
+        return SUCCEEDED(file->Save(wide(linkPath).c_str(), FALSE));
+    }
+
+private:
+    Platform& FPlatform;
+    std::wstring FDescription, FPath, FArgs, FWorkDir;
+};
+
+// The system's own text for an error code.
+SystemError systemError(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    std::string message = n ? utf8(text, n) : std::string();
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    return SystemError{code, message};
+}
+
+// The header of every blob CryptProtectData makes: version 1, then the provider's GUID,
+// {df9d8cd0-1501-11d1-8c7a-00c04fc297eb} on Windows; Wine writes its own marker there.
+constexpr unsigned char kDpapiVersion[] = {0x01, 0x00, 0x00, 0x00};
+constexpr unsigned char kDpapiProviders[][16] = {
+    {0xD0, 0x8C, 0x9D, 0xDF, 0x01, 0x15, 0xD1, 0x11, 0x8C, 0x7A, 0x00, 0xC0, 0x4F, 0xC2, 0x97, 0xEB},
+    {'W', 'i', 'n', 'e', ' ', 'C', 'r', 'y', 'p', 't', '3', '2', ' ', 'o', 'k', 0}};
+
+class Win32Platform : public Platform {
+public:
+    std::optional<std::string> specialFolder(SpecialFolder kind) override {
+        const KNOWNFOLDERID& id = kind == SpecialFolder::Desktop ? FOLDERID_Desktop : FOLDERID_Windows;
+        PWSTR path = nullptr;
+        const HRESULT hr = SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path);
+        std::optional<std::string> r;
+        if (SUCCEEDED(hr) && path) r = withoutTrailingBackslash(utf8(path, std::wcslen(path)));
+        CoTaskMemFree(path);
+        return r;
+    }
+
+    std::uint16_t nativeProcessorArchitecture() override {
+        SYSTEM_INFO si{};
+        GetNativeSystemInfo(&si);
+        return si.wProcessorArchitecture;
+    }
+
+    std::unique_ptr<Process> shellExecute(const std::string& file, const std::string& parameters) override {
+        if (refused(file)) return nullptr;
+        const std::wstring f = wide(file), p = wide(parameters);
+        SHELLEXECUTEINFOW sei{};
+        sei.cbSize = sizeof sei;
+        sei.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+        sei.lpFile = f.c_str();
+        sei.lpParameters = p.empty() ? nullptr : p.c_str();
+        sei.nShow = SW_SHOWMINIMIZED;
+        BOOL ok = FALSE;
+        {
+            StorageSettingsHidden hidden;
+            ok = ShellExecuteExW(&sei);
+        }
+        if (!ok || !sei.hProcess) return nullptr;
+        return std::make_unique<Win32Process>(sei.hProcess);
+    }
+
+    bool shellExecuteNoWait(const std::string& verb, const std::string& file) override {
+        StorageSettingsHidden hidden;
+        const auto r = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(nullptr, wide(verb).c_str(), wide(file).c_str(), nullptr, nullptr, SW_HIDE));
+        return r > 32;
+    }
+
+    // Windows refuses some of these names and silently drops trailing dots and blanks
+    // from others; both sides of the layer refuse them all.
+    bool refused(const std::string& path) {
+        const auto e = pathError(path);
+        if (e) SetLastError(e->code);
+        return e.has_value();
+    }
+
+    bool fileExists(const std::string& path) override {
+        if (refused(path)) return false;
+        const DWORD a = GetFileAttributesW(wide(path).c_str());
+        return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+    }
+    bool directoryExists(const std::string& path) override {
+        if (refused(path)) return false;
+        const DWORD a = GetFileAttributesW(wide(path).c_str());
+        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+    }
+    bool deleteFile(const std::string& path) override { return !refused(path) && DeleteFileW(wide(path).c_str()) != 0; }
+    bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override {
+        if (refused(from) || refused(to)) return false;
+        return CopyFileW(wide(from).c_str(), wide(to).c_str(), failIfExists ? TRUE : FALSE) != 0;
+    }
+    bool createDirectory(const std::string& path) override {
+        return !refused(path) && CreateDirectoryW(wide(path).c_str(), nullptr) != 0;
+    }
+    bool forceDirectories(const std::string& path) override {
+        const std::string p = withoutTrailingBackslash(path);
+        if (p.empty() || refused(p)) return false;
+        if (directoryExists(p)) return true;
+        const std::size_t cut = p.find_last_of("\\/");
+        if (cut != std::string::npos && cut > 0) {
+            const std::string parent = p.substr(0, cut + (cut == 2 && p[1] == ':' ? 1 : 0));
+            if (parent != p && !forceDirectories(parent)) return false;
+        }
+        return CreateDirectoryW(wide(p).c_str(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
+    }
+    bool removeDirectory(const std::string& path) override {
+        return !refused(path) && RemoveDirectoryW(wide(path).c_str()) != 0;
+    }
+
+    std::vector<DirEntry> listDirectory(const std::string& path) override {
+        std::vector<DirEntry> out;
+        if (refused(path)) return out;
+        std::string pattern = path;
+        if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
+        pattern += '*';
+        WIN32_FIND_DATAW fd{};
+        HANDLE h = FindFirstFileW(wide(pattern).c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) return out;
+        do {
+            if (std::wcscmp(fd.cFileName, L".") == 0 || std::wcscmp(fd.cFileName, L"..") == 0) continue;
+            DirEntry e;
+            e.name = utf8(fd.cFileName, std::wcslen(fd.cFileName));
+            e.isDirectory = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            e.isHidden = (fd.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+            e.isReadOnly = (fd.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+            e.size = (static_cast<std::uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
+            out.push_back(std::move(e));
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+        return out;
+    }
+
+    std::optional<SystemError> pathError(const std::string& path) override {
+        std::string rest = path;
+        if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+            const wchar_t root[] = {static_cast<wchar_t>(path[0]), L':', L'\\', L'\0'};
+            if (GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return systemError(ERROR_PATH_NOT_FOUND);
+            rest = path.substr(2);
+        } else if (path.rfind("\\\\", 0) == 0) {
+            return std::nullopt;   // a share: the server judges its names
+        }
+        std::size_t start = 0;
+        while (start <= rest.size()) {
+            std::size_t end = rest.find_first_of("\\/", start);
+            if (end == std::string::npos) end = rest.size();
+            const std::string part = rest.substr(start, end - start);
+            if (!part.empty() && part != "." && part != ".." && !isValidWindowsName(part))
+                return systemError(ERROR_INVALID_NAME);
+            start = end + 1;
+        }
+        return std::nullopt;
+    }
+
+    std::unique_ptr<ShellLink> createShellLink() override { return std::make_unique<Win32ShellLink>(*this); }
+
+    std::optional<std::string> programResource(const std::string& name) override {
+        HRSRC res = FindResourceW(nullptr, wide(name).c_str(), MAKEINTRESOURCEW(10));   // RT_RCDATA
+        if (!res) return resourceFromProvider(name);
+        HGLOBAL data = LoadResource(nullptr, res);
+        const void* bytes = data ? LockResource(data) : nullptr;
+        if (!bytes) return std::nullopt;
+        return std::string(static_cast<const char*>(bytes), SizeofResource(nullptr, res));
+    }
+
+    std::string hostPath(const std::string& path) override { return path; }
+    std::string windowsPath(const std::string& hostPath) override { return hostPath; }
+
+    std::string userName() override {
+        wchar_t buf[257];
+        DWORD n = 257;
+        if (!GetUserNameW(buf, &n) || n == 0) return {};
+        return utf8(buf, n - 1);   // n counts the terminating zero
+    }
+    std::string computerName() override {
+        wchar_t buf[MAX_COMPUTERNAME_LENGTH + 1];
+        DWORD n = MAX_COMPUTERNAME_LENGTH + 1;
+        if (!GetComputerNameW(buf, &n)) return {};
+        return utf8(buf, n);
+    }
+    std::string executablePath() override {
+        std::wstring buf(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+            if (n == 0) return {};
+            if (n < buf.size()) return utf8(buf.data(), n);
+            buf.resize(buf.size() * 2);
+        }
+    }
+
+    std::optional<std::string> protectData(const std::string& plain) override {
+        DATA_BLOB in{static_cast<DWORD>(plain.size()), reinterpret_cast<BYTE*>(const_cast<char*>(plain.data()))};
+        DATA_BLOB out{};
+        if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr,
+                              CRYPTPROTECT_LOCAL_MACHINE | CRYPTPROTECT_UI_FORBIDDEN, &out))
+            return std::nullopt;
+        std::string r(reinterpret_cast<const char*>(out.pbData), out.cbData);
+        LocalFree(out.pbData);
+        return r;
+    }
+    std::optional<std::string> unprotectData(const std::string& blob) override {
+        DATA_BLOB in{static_cast<DWORD>(blob.size()), reinterpret_cast<BYTE*>(const_cast<char*>(blob.data()))};
+        DATA_BLOB out{};
+        if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+            return std::nullopt;
+        std::string r(reinterpret_cast<const char*>(out.pbData), out.cbData);
+        SecureZeroMemory(out.pbData, out.cbData);
+        LocalFree(out.pbData);
+        return r;
+    }
+    bool isProtectedData(const std::string& blob) override {
+        if (blob.size() < 20 || std::memcmp(blob.data(), kDpapiVersion, 4) != 0) return false;
+        for (const auto& provider : kDpapiProviders)
+            if (std::memcmp(blob.data() + 4, provider, 16) == 0) return true;
+        return false;
+    }
+};
+
+} // namespace
+} // namespace win32
+
+std::unique_ptr<Platform> createNative() { return std::make_unique<win32::Win32Platform>(); }
+
+void protectProcessMemory() {
+    // no crash box and no crash report (with its memory dump) for this program
+    SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    wchar_t exe[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) WerAddExcludedApplication(exe, FALSE);
+}
+
+} // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+// The contract tests of the platform layer run twice: natively against the POSIX side
+// and, cross-built, under Wine against the Win32 side. What must differ between the
+// two sides is declared here once and defined in lado_posix.cpp / lado_win32.cpp.
+#include "Platform.h"
+
+#include <optional>
+#include <string>
+
+namespace lado {
+
+// Paths are native (hostPath is the identity) on Windows and mapped into the Wine
+// prefix on POSIX.
+extern const bool kCaminhosNativos;
+
+// Makes an entry hidden the way the side knows hidden entries (the hidden attribute,
+// or a leading dot): returns the Windows-form path it then has.
+std::string TornarOculto(const std::string& pPasta, const std::string& pNome);
+
+// A saved shell link read back: through IShellLinkW on Windows, from the launcher on POSIX.
+struct TAtalhoLido {
+    std::string alvo, argumentos, pasta, descricao;
+};
+std::optional<TAtalhoLido> LerAtalho(const std::string& pCaminho);
+
+// Makes the program resource "DADOS" available (a provider on POSIX; on Windows it is
+// compiled into the program) and gives its bytes.
+std::string PrepararRecurso();
+
+// True when the process is kept out of crash dumps (after protectProcessMemory).
+bool MemoriaProtegida();
+
+// The name the system gives the current user, asked the side's other way.
+std::string UsuarioEsperado();
+
+} // namespace lado
+
+// A fresh empty folder for one test, removed afterwards; `win` is its Windows-form path
+// with a trailing backslash.
+class TPastaTeste {
+public:
+    TPastaTeste();
+    ~TPastaTeste();
+    TPastaTeste(const TPastaTeste&) = delete;
+    TPastaTeste& operator=(const TPastaTeste&) = delete;
+    std::string win;
+
+    // File contents through the host path of a Windows-form path.
+    static void Gravar(const std::string& pCaminho, const std::string& pBytes);
+    static std::string Ler(const std::string& pCaminho);
+
+private:
+    std::string FHost;
+};
