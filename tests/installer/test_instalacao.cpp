@@ -479,7 +479,7 @@ TEST_F(InstaladorTest, BatchFilesByteForByte) {
     };
     const QByteArray fb64 = "\"C:\\Program Files\\Firebird\\Firebird_2_5\\unins000.exe\"\r\n";
     const QByteArray fb32 = "\"C:\\Program Files (x86)\\Firebird\\Firebird_2_5\\unins000.exe\"\r\n";
-    const QString wineBat = "wine cmd /c C:\\Dorventa\\instalacao.bat Run As Administrator";
+    const QString wineBat = "wine C:\\Dorventa\\instalacao.bat Run As Administrator";
     const std::vector<Caso> casos = {
         {"system package", platform::ArchAmd64, {}, [](TfrmPrincipal& w) { w.BaixarSistema(); }, "instalacao.bat",
          "\"" + F + "7za.exe\" x \"" + F + "instalacao.zip\" -o\"" + F + "\"\r\n", {wineBat}},
@@ -501,15 +501,15 @@ TEST_F(InstaladorTest, BatchFilesByteForByte) {
          "xcopy \"" + F + "util\\capicom\\msxml5.dll\"   \"C:\\windows\\SysWOW64\\\" /Y\r\n"
          "xcopy \"" + F + "util\\capicom\\capicom.dll\"   \"C:\\windows\\SysWOW64\\\" /Y\r\n"
          "xcopy \"" + F + "util\\capicom\\instala.bat\"   \"C:\\windows\\SysWOW64\\\" /Y\r\n",
-         {"wine cmd /c C:\\Dorventa\\copyfiles.bat Run As Administrator",
-          "wine cmd /c C:\\windows\\SysWOW64\\instala.bat Run As Administrator"}},
+         {"wine C:\\Dorventa\\copyfiles.bat Run As Administrator",
+          "wine C:\\windows\\SysWOW64\\instala.bat Run As Administrator"}},
         {"CAPICOM 32-bit", platform::ArchIntel, {}, [](TfrmPrincipal& w) { w.InstalarCapicom(); }, "copyfiles.bat",
          "xcopy \"" + F + "util\\capicom\\msxml5r.dll\"   \"C:\\windows\\System32\\\" /Y\r\n"
          "xcopy \"" + F + "util\\capicom\\msxml5.dll\"   \"C:\\windows\\System32\\\" /Y\r\n"
          "xcopy \"" + F + "util\\capicom\\capicom.dll\"   \"C:\\windows\\System32\\\" /Y\r\n"
          "xcopy \"" + F + "util\\capicom\\instala.bat\"   \"C:\\windows\\System32\\\" /Y\r\n",
-         {"wine cmd /c C:\\Dorventa\\copyfiles.bat Run As Administrator",
-          "wine cmd /c C:\\windows\\System32\\instala.bat Run As Administrator"}},
+         {"wine C:\\Dorventa\\copyfiles.bat Run As Administrator",
+          "wine C:\\windows\\System32\\instala.bat Run As Administrator"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -627,10 +627,10 @@ TEST_F(InstaladorTest, RunOrderWithAllTasks) {
                                     "baixar " + V + "Retaguarda.exe", "baixar script/001.sql",
                                     "baixar script/002.sql", "baixar " + V + "atualizar.exe",
                                     "mensagem: Sistema Instalado com Sucesso!"}));
-    EXPECT_EQ(wineLog(), (QStringList{"wine cmd /c C:\\Dorventa\\instalacao.bat Run As Administrator",
-                                      "wine cmd /c C:\\Dorventa\\instalacao.bat Run As Administrator",
-                                      "wine cmd /c C:\\Dorventa\\copyfiles.bat Run As Administrator",
-                                      "wine cmd /c C:\\windows\\SysWOW64\\instala.bat Run As Administrator"}));
+    EXPECT_EQ(wineLog(), (QStringList{"wine C:\\Dorventa\\instalacao.bat Run As Administrator",
+                                      "wine C:\\Dorventa\\instalacao.bat Run As Administrator",
+                                      "wine C:\\Dorventa\\copyfiles.bat Run As Administrator",
+                                      "wine C:\\windows\\SysWOW64\\instala.bat Run As Administrator"}));
     EXPECT_EQ(w.btnFechar->text(), "Concluir");
     EXPECT_TRUE(QFile::exists(raiz + "/home/Desktop/DORVENTA ERP.desktop"));
     EXPECT_TRUE(QFile::exists(raiz + "/home/Desktop/SUPORTE SISTEMA.desktop"));

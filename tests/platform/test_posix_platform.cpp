@@ -288,7 +288,7 @@ TEST_F(PosixPlatformTest, WindowsProgramsAndBatchFilesGoThroughWine) {
     write(FPrefix + "/drive_c/instalacao.bat", "@echo off\r\n");
     write(FPrefix + "/drive_c/Setup Programa.exe", "MZ");
     EXPECT_EQ(P.commandFor("C:\\instalacao.bat", "Run As Administrator"),
-              (std::vector<std::string>{bin + "/wine", "cmd", "/c", "C:\\instalacao.bat", "Run", "As", "Administrator"}));
+              (std::vector<std::string>{bin + "/wine", "C:\\instalacao.bat", "Run", "As", "Administrator"}));
     EXPECT_EQ(P.commandFor("C:\\Setup Programa.exe", ""),
               (std::vector<std::string>{bin + "/wine", "C:\\Setup Programa.exe"}));
     auto proc = P.shellExecute("C:\\instalacao.bat", "");

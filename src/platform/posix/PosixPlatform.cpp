@@ -392,7 +392,9 @@ std::vector<std::string> PosixPlatform::commandFor(const std::string& file, cons
         const std::string wine = findOnPath("wine");
         if (wine.empty()) return {};
         argv.push_back(wine);
-        if (ext == ".bat" || ext == ".cmd") { argv.push_back("cmd"); argv.push_back("/c"); }
+        // A batch file goes to Wine as it is: Wine hands it to cmd /s /c with the
+        // quoting Windows' shell uses ("wine cmd /c" breaks on a quoted path followed
+        // by quoted parameters).
         if (ext == ".msi") { argv.push_back("msiexec"); argv.push_back("/i"); }
         argv.push_back(winFile);
     } else {
