@@ -196,6 +196,7 @@ int instalarSemJanelas(const QCommandLineParser& p, const Opcoes& o) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    platform::protectProcessMemory();   // the storage secret lives in this process
     QStringList argumentos;
     for (int i = 0; i < argc; ++i) argumentos << QString::fromLocal8Bit(argv[i]);
     Opcoes o;

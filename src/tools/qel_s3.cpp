@@ -2,6 +2,7 @@
 // Settings come from the same environment variables as the installer's storage
 // module (DORVENTA_S3_*). Exit codes: 0 done, 1 the operation failed, 2 usage
 // error, 3 missing or invalid settings.
+#include "Platform.h"
 #include "WriteAll.h"
 #include "uDmAmazon.h"
 
@@ -276,6 +277,7 @@ int Executar(QStringList argumentos) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::protectProcessMemory();   // the storage secret lives in this process
     QCoreApplication app(argc, argv);
     // Keys are bytes: arguments are decoded without dropping a leading U+FEFF.
     QStringList argumentos;
