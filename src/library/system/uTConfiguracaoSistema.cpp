@@ -202,9 +202,11 @@ class TTravaArquivo {
 public:
     explicit TTravaArquivo(const QString& hostPath) : FTrava(hostPath + QStringLiteral(".lock")) {
         FTrava.setStaleLockTime(30000);
-        if (!FTrava.tryLock(10000))
-            throw EFCreateError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": o arquivo está em uso por outro programa")
-                                    .arg(hostPath));
+        if (FTrava.tryLock(10000)) return;
+        const QString motivo = FTrava.error() == QLockFile::LockFailedError
+                                   ? QStringLiteral("o arquivo está em uso por outro programa")
+                                   : QStringLiteral("não foi possível criar \"%1\"").arg(FTrava.fileName());
+        throw EFCreateError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(hostPath, motivo));
     }
 
 private:
