@@ -1,6 +1,7 @@
 // The installer's entry: the wizard window and its message loop, or, with
 // --unattended, the same installation without windows.
 #include "fmPrincipal.h"
+#include "uAplicacao.h"
 #include "uRecursosPrograma.h"
 
 #include "Exceptions.h"
@@ -81,7 +82,7 @@ public:
         linha(QStringLiteral("PERGUNTA"), t + QStringLiteral(" -> Não"));
         return false;
     }
-    QString escolherArquivo(QWidget*, const QString&) override { return {}; }
+    QString escolherArquivo(QWidget*, const QString&, const QString&) override { return {}; }
     void registro(const QString& t) override { linha(QStringLiteral("INFO"), t); }
 
 private:
@@ -222,9 +223,7 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("instalador_sistema"));
-    QApplication::setApplicationDisplayName(QStringLiteral("instalador_sistema"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
+    ConfigurarAplicacao();
     RegistrarRecursosPrograma();
     if (semJanelas) return instalarSemJanelas(p, o);
 

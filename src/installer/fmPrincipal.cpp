@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
@@ -48,6 +49,14 @@ public:
         QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), texto, QMessageBox::Ok, FOwner);
         box.exec();
     }
+    bool erroTentarNovamente(const QString& texto) override {
+        QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), texto,
+                        QMessageBox::Retry | QMessageBox::Cancel, FOwner);
+        box.button(QMessageBox::Retry)->setText(QStringLiteral("&Tentar novamente"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
+        box.setDefaultButton(QMessageBox::Retry);
+        return box.exec() == QMessageBox::Retry;
+    }
     bool perguntaErroSimNao(const QString& texto) override {
         QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), texto,
                         QMessageBox::Yes | QMessageBox::No, FOwner);
@@ -55,9 +64,10 @@ public:
         box.button(QMessageBox::No)->setText(QStringLiteral("&Não"));
         return box.exec() == QMessageBox::Yes;
     }
-    QString escolherArquivo(QWidget* parent, const QString& nomeArquivo) override {
+    QString escolherArquivo(QWidget* parent, const QString& nomeArquivo, const QString& pPastaInicial) override {
         QFileDialog dlg(parent);
         dlg.setObjectName(QStringLiteral("SaveDialog"));
+        dlg.setDirectory(pPastaInicial);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setFileMode(QFileDialog::AnyFile);
         dlg.setOption(QFileDialog::DontConfirmOverwrite);
@@ -251,6 +261,7 @@ void TfrmPrincipal::criarControles() {
     connect(btnVoltar, &QPushButton::clicked, this, [this] { protegido([this] { btnVoltarClick(); }); });
     connect(btnInstalar, &QPushButton::clicked, this, [this] { protegido([this] { btnInstalarClick(); }); });
     connect(btnFechar, &QPushButton::clicked, this, [this] { btnFecharClick(); });
+    for (auto* b : {btnVoltar, btnProximo, btnInstalar, btnFechar}) b->installEventFilter(this);
 
     pgcPrincipal = new TPageControl(this);
     pgcPrincipal->setObjectName(QStringLiteral("pgcPrincipal"));
@@ -311,6 +322,7 @@ void TfrmPrincipal::criarControles() {
     grdScript->verticalHeader()->setVisible(false);
     grdScript->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdScript->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdScript->installEventFilter(this);
 
     // Pronto para Instalar
     Label6 = label(tbsPronto, "Label6",
@@ -318,12 +330,19 @@ void TfrmPrincipal::criarControles() {
                                   "revisar ou mudar quaisquer configurações"),
                    4, 0);
     mmPronto = place<QPlainTextEdit>(tbsPronto, "mmPronto", 3, 32, 401, 195);
+    // Disabled text as Windows draws it in a disabled memo, readable, not the faint default.
+    QPalette memo = mmPronto->palette();
+    memo.setColor(QPalette::Disabled, QPalette::Text, QColor(0x6d, 0x6d, 0x6d));
+    mmPronto->setPalette(memo);
 
     // Instalando...
     lblDownload = label(tbsInstalando, "lblDownload", QStringLiteral("Progresso..."), 24, 70);
     lblDownload->setVisible(false);
     pbDownload = place<QProgressBar>(tbsInstalando, "pbDownload", 24, 89, 561, 24);
     pbDownload->setVisible(false);
+    lblFechamento = label(tbsInstalando, "lblFechamento",
+                          QStringLiteral("A janela será fechada quando a instalação terminar."), 24, 130);
+    lblFechamento->setVisible(false);
 
     if (const QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect g = s->availableGeometry();
@@ -364,7 +383,17 @@ void TfrmPrincipal::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (FMostrado) return;
     FMostrado = true;
-    protegido([this] { FormShow(); });
+    // Without a connection the lists stay empty: the user may try again at once.
+    for (;;) {
+        try {
+            FormShow();
+            return;
+        } catch (const EAbort&) {
+            return;
+        } catch (const Exception& ex) {
+            if (!FInteracao->erroTentarNovamente(ex.Message())) return;
+        }
+    }
 }
 
 QString TfrmPrincipal::Desktop() {
@@ -379,6 +408,7 @@ bool TfrmPrincipal::Sistema64Bits() {
 }
 
 void TfrmPrincipal::btnProximoClick() {
+    QWidget* const antes = focusWidget();
     QWidget* atual = pgcPrincipal->activePage();
     const int tipo = cbbComponentes->currentIndex();
     if (atual == tbsPasso1) {
@@ -405,10 +435,12 @@ void TfrmPrincipal::btnProximoClick() {
         btnProximo->setVisible(false);
         btnInstalar->setVisible(true);
     }
+    focarBotaoSeguinte(antes);
     montarResumo();
 }
 
 void TfrmPrincipal::btnVoltarClick() {
+    QWidget* const antes = focusWidget();
     QWidget* atual = pgcPrincipal->activePage();
     const int tipo = cbbComponentes->currentIndex();
     if (atual == tbsTarefas) {
@@ -425,6 +457,18 @@ void TfrmPrincipal::btnVoltarClick() {
         btnProximo->setVisible(true);
         btnInstalar->setVisible(false);
     }
+    focarBotaoSeguinte(antes);
+}
+
+void TfrmPrincipal::focarBotaoSeguinte(QWidget* pAntes) {
+    if (!pAntes || (pAntes->isVisibleTo(this) && pAntes->isEnabled())) return;
+    // Hiding a focused button hands the focus down the chain, onto Fechar, where a
+    // second Space would close the installer.
+    for (QPushButton* b : {btnInstalar, btnProximo})
+        if (b->isVisibleTo(this) && b->isEnabled()) {
+            b->setFocus(Qt::OtherFocusReason);
+            return;
+        }
 }
 
 void TfrmPrincipal::montarResumo() {
@@ -442,8 +486,22 @@ void TfrmPrincipal::montarResumo() {
 
 void TfrmPrincipal::btnFecharClick() { close(); }
 
+QString TfrmPrincipal::PastaInicialEscolha() const {
+    auto& so = platform::current();
+    static const QRegularExpression unidade(QStringLiteral("^[A-Za-z]:\\\\"));
+    QString pasta = Pasta().trimmed();
+    while (unidade.match(pasta).hasMatch()) {
+        if (so.directoryExists(pasta.toStdString())) return QString::fromStdString(so.hostPath(pasta.toStdString()));
+        if (pasta.size() <= 3) break;  // the drive itself is missing
+        pasta.chop(1);
+        pasta = pasta.left(pasta.lastIndexOf(u'\\') + 1);
+    }
+    return QString::fromStdString(so.hostPath("C:\\"));
+}
+
 void TfrmPrincipal::edtDiretorioSistemaRightButtonClick() {
-    const QString escolhido = FInteracao->escolherArquivo(this, QStringLiteral("Caminho da Insatalacao"));
+    const QString escolhido =
+        FInteracao->escolherArquivo(this, QStringLiteral("Caminho da Insatalacao"), PastaInicialEscolha());
     if (escolhido.isEmpty()) return;
     // The dialog answers with a host path; the installer keeps Windows-form paths.
     QString w = QString::fromStdString(platform::current().windowsPath(escolhido.toStdString()));
@@ -459,6 +517,24 @@ void TfrmPrincipal::edtDiretorioSistemaKeyDown(int key, Qt::KeyboardModifiers sh
 }
 
 bool TfrmPrincipal::eventFilter(QObject* obj, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const auto mods = k->modifiers() & ~Qt::KeypadModifier;
+        // Enter presses the focused button, as on Windows.
+        auto* botao = qobject_cast<QPushButton*>(obj);
+        if (botao && botao->parent() == Panel2 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+            mods == Qt::NoModifier) {
+            if (!k->isAutoRepeat() && botao->isEnabled()) botao->click();
+            return true;
+        }
+        // Space ticks the current row, whichever of its cells has the cursor.
+        if (obj == grdScript && k->key() == Qt::Key_Space && mods == Qt::NoModifier) {
+            const QModelIndex atual = grdScript->currentIndex();
+            if (atual.isValid() && !k->isAutoRepeat())
+                mmtExecutaveis->SetCheckbox(atual.row(), !mmtExecutaveis->Checkbox(atual.row()));
+            return true;
+        }
+    }
     if (obj == edtDiretorioSistema && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);

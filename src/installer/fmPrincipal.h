@@ -64,8 +64,14 @@ struct TInteracao {
     virtual void mensagem(const QString& texto) = 0;
     // An error-type box with Yes and No; true for Yes.
     virtual bool perguntaErroSimNao(const QString& texto) = 0;
-    // The folder chooser: returns the chosen file path, or an empty text when cancelled.
-    virtual QString escolherArquivo(QWidget* parent, const QString& nomeArquivo) = 0;
+    // The folder chooser, opened at pPastaInicial (a host folder): returns the chosen
+    // file path, or an empty text when cancelled.
+    virtual QString escolherArquivo(QWidget* parent, const QString& nomeArquivo, const QString& pPastaInicial) = 0;
+    // The error display with a retry: true when the user asks to try again.
+    virtual bool erroTentarNovamente(const QString& texto) {
+        erro(texto);
+        return false;
+    }
     // A warning box with OK and its own caption.
     virtual void avisoTitulo(const QString& texto, const QString& titulo) {
         (void)titulo;
@@ -116,6 +122,7 @@ public:
     QPlainTextEdit* mmPronto = nullptr;
     QLabel* lblDownload = nullptr;
     QProgressBar* pbDownload = nullptr;
+    QLabel* lblFechamento = nullptr;   // says that a close asked for during the run waits for its end
 
     // Event handlers.
     void FormCreate();
@@ -180,6 +187,9 @@ public:
 
     // The installation folder text ({F}).
     QString Pasta() const;
+    // The host folder the folder chooser opens at: the folder typed in the box or
+    // its nearest existing parent, otherwise C:\.
+    QString PastaInicialEscolha() const;
     TInteracao& Interacao() { return *FInteracao; }
 
 protected:
@@ -190,6 +200,9 @@ protected:
 private:
     void criarControles();
     void montarResumo();
+    // After a page change: when the control that had the focus was hidden or
+    // disabled, the focus goes to the button the user is about to press.
+    void focarBotaoSeguinte(QWidget* pAntes);
     void criarModuloArmazenamento();
     // Runs an event handler; an error that escapes it is shown by the error display.
     void protegido(const std::function<void()>& handler);

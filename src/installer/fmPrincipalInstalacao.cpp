@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QPushButton>
 
 void TfrmPrincipal::btnInstalarClick() {
@@ -15,6 +16,9 @@ void TfrmPrincipal::btnInstalarClick() {
     pgcPrincipal->setActivePage(tbsInstalando);
     pgcPrincipal->hidePage(tbsPronto);
     pgcPrincipal->showPage(tbsInstalando);
+    // Disabling the focused Instalar handed the focus to Fechar; during the run it
+    // rests on the page, where keys do nothing.
+    tbsInstalando->setFocus(Qt::OtherFocusReason);
     FInstalando = true;
     FNaoInstalados.clear();
     try {
@@ -40,6 +44,7 @@ void TfrmPrincipal::btnInstalarClick() {
             platform::current().removeDirectory(Pasta().toStdString());  // only when empty
     }
     FInstalando = false;
+    btnFechar->setFocus(Qt::OtherFocusReason);  // the one active button
     if (FFecharPedido) close();
 }
 
@@ -48,6 +53,7 @@ void TfrmPrincipal::closeEvent(QCloseEvent* e) {
     // otherwise go away under a step that is still writing files.
     if (FInstalando) {
         FFecharPedido = true;
+        lblFechamento->setVisible(true);
         e->ignore();
         return;
     }

@@ -146,7 +146,7 @@ struct TInteracaoRoteiro : TInteracao {
         anotar("pergunta: " + t);
         return respostaSim;
     }
-    QString escolherArquivo(QWidget*, const QString&) override { return {}; }
+    QString escolherArquivo(QWidget*, const QString&, const QString&) override { return {}; }
 };
 
 class InstaladorTest : public ::testing::Test {

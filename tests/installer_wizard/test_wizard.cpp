@@ -3,20 +3,30 @@
 #include "PosixPlatform.h"
 #include "TMemTable.h"
 #include "fmPrincipal.h"
+#include "uAplicacao.h"
+#include "uArmazenamento.h"
+
+#include "Exceptions.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTableView>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <qpa/qplatformwindow.h>
 
+#include <deque>
 #include <filesystem>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -36,10 +46,43 @@ public:
     std::uint16_t nativeProcessorArchitecture() override { return arch; }
 };
 
+// The title the platform gives a window (some append the application's display name).
+struct PlatformTitle : QPlatformWindow {
+    using QPlatformWindow::formatWindowTitle;
+};
+
+// A bucket whose folder listing fails a number of times; every download runs a
+// hook (a user acting during the run) and then fails, which ends the run.
+struct StorageDouble : TArmazenamento {
+    int folderFailures = 0;
+    std::function<void()> duringDownload;
+    QStringList FolderList() override {
+        if (folderFailures > 0) {
+            --folderFailures;
+            throw Exception("Erro ao Carregar Lista!\r\nCould not connect to server");
+        }
+        return {"20.24.10.01", "instalacao"};
+    }
+    QStringList FileList(const QString& d) override { return {d + "/DorventaERP.exe", d + "/PDV.exe"}; }
+    void DownloadObject(const QString&, const QString& arquivo, const TProgresso&) override {
+        if (duringDownload) duringDownload();
+        throw Exception("Error Message404 NoSuchKey: " + arquivo);
+    }
+};
+
 struct ScriptedInteraction : TInteracao {
     QStringList shown;
     QString chosen;            // what the chooser answers; empty = cancelled
     QStringList chooserNames;  // file names the chooser was opened with
+    QStringList chooserFolders;  // folders it was opened at
+    std::deque<bool> retryAnswers;  // answers to the error box with a retry; then "Cancel"
+    bool erroTentarNovamente(const QString& t) override {
+        shown << "tentar:" + t;
+        if (retryAnswers.empty()) return false;
+        const bool a = retryAnswers.front();
+        retryAnswers.pop_front();
+        return a;
+    }
     void erro(const QString& t) override { shown << "erro:" + t; }
     void aviso(const QString& t) override { shown << "aviso:" + t; }
     void mensagem(const QString& t) override { shown << "mensagem:" + t; }
@@ -47,14 +90,17 @@ struct ScriptedInteraction : TInteracao {
         shown << "pergunta:" + t;
         return false;
     }
-    QString escolherArquivo(QWidget*, const QString& nome) override {
+    QString escolherArquivo(QWidget*, const QString& nome, const QString& pasta) override {
         chooserNames << nome;
+        chooserFolders << pasta;
         return chosen;
     }
 };
 
 class WizardTest : public ::testing::Test {
 protected:
+    // The application as the installer sets it up: fonts, translations, name.
+    static void SetUpTestSuite() { ConfigurarAplicacao(); }
     void SetUp() override {
         ASSERT_TRUE(FDir.isValid());
         FOldPrefix = qgetenv("WINEPREFIX");
@@ -80,6 +126,7 @@ protected:
     }
     void TearDown() override {
         FForm.reset();
+        setArmazenamentoInstalado(nullptr);
         FScope.reset();
         qputenv("WINEPREFIX", FOldPrefix);
         qputenv("HOME", FOldHome);
@@ -92,6 +139,15 @@ protected:
         if (!FForm) FForm = std::make_unique<TfrmPrincipal>(nullptr, &FUi);
         return *FForm;
     }
+    // The window on screen and active, with the bucket double behind it.
+    TfrmPrincipal& shownForm() {
+        setArmazenamentoInstalado(&FStorage);
+        auto& f = form();
+        f.show();
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+        return f;
+    }
     QString hostOf(const QString& winPath) {
         return QString::fromStdString(FPlatform->hostPath(winPath.toStdString()));
     }
@@ -102,8 +158,12 @@ protected:
     TestPlatform* FPlatform = nullptr;
     std::unique_ptr<platform::ScopedPlatform> FScope;
     ScriptedInteraction FUi;
+    StorageDouble FStorage;
     std::unique_ptr<TfrmPrincipal> FForm;
 };
+
+// A key pressed by the user: it goes to whatever has the focus.
+void press(TfrmPrincipal& f, Qt::Key key) { QTest::keyClick(f.windowHandle(), key); }
 
 // Visible state of the wizard: current page, tab caption, Voltar/Próximo/Instalar shown.
 std::string state(TfrmPrincipal& f) {
@@ -280,13 +340,21 @@ TEST_F(WizardTest, KeysOfTheFolderEdit) {
     EXPECT_EQ(edt->text(), "C:\\Outra\\");
 }
 
+// The real dialog: opened at the folder given, in Portuguese, confirmed and cancelled.
 TEST_F(WizardTest, TheRealFolderChooserConfirmedAndCancelled) {
     auto real = criarInteracaoJanelas(nullptr);
-    auto drive = [](bool accept, const QString& file) {
+    const QString start = FDir.path() + "/prefix/drive_c";
+    auto drive = [&](bool accept, const QString& file) {
         QTimer::singleShot(50, [=] {
             auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             ASSERT_TRUE(dlg);
             EXPECT_EQ(dlg->objectName(), "SaveDialog");
+            EXPECT_EQ(QFileInfo(dlg->directory().path()).canonicalFilePath(), QFileInfo(start).canonicalFilePath());
+            EXPECT_EQ(dlg->windowTitle(), "Salvar como");
+            auto* buttons = dlg->findChild<QDialogButtonBox*>();
+            ASSERT_TRUE(buttons);
+            EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), "Cancelar");
+            EXPECT_EQ(dlg->findChild<QLabel*>("lookInLabel")->text(), "Procurar em:");
             if (accept) {
                 dlg->selectFile(file);
                 static_cast<QDialog*>(dlg)->accept();
@@ -298,10 +366,10 @@ TEST_F(WizardTest, TheRealFolderChooserConfirmedAndCancelled) {
     const QString target = FDir.path() + "/prefix/drive_c/Escolhida/qualquer nome.txt";
     std::filesystem::create_directories((FDir.path() + "/prefix/drive_c/Escolhida").toStdString());
     drive(true, target);
-    const QString answer = real->escolherArquivo(nullptr, "Caminho da Insatalacao");
+    const QString answer = real->escolherArquivo(nullptr, "Caminho da Insatalacao", start);
     EXPECT_EQ(QFileInfo(answer).absolutePath(), QFileInfo(target).absolutePath());
     drive(false, {});
-    EXPECT_EQ(real->escolherArquivo(nullptr, "Caminho da Insatalacao"), QString());
+    EXPECT_EQ(real->escolherArquivo(nullptr, "Caminho da Insatalacao", start), QString());
 }
 
 // The boxes of the running program: icon, caption, text and buttons of each kind.
@@ -317,8 +385,10 @@ TEST_F(WizardTest, MessageBoxesOfTheRunningProgram) {
                     .arg(int(box->icon()))
                     .arg(box->windowTitle(), box->text())
                     .arg(int(box->standardButtons()));
-        QTest::mouseClick(box->button(QMessageBox::No) ? box->button(QMessageBox::No) : box->button(QMessageBox::Ok),
-                          Qt::LeftButton);
+        QAbstractButton* b = box->button(QMessageBox::No);
+        if (!b) b = box->button(QMessageBox::Cancel);
+        if (!b) b = box->button(QMessageBox::Ok);
+        QTest::mouseClick(b, Qt::LeftButton);
     });
     answer.start(20);
     const struct {
@@ -338,6 +408,9 @@ TEST_F(WizardTest, MessageBoxesOfTheRunningProgram) {
          [&] { EXPECT_FALSE(real->perguntaErroSimNao("Erro ao Instalar Sistema, Deseja apagar todas informacoes?")); },
          QMessageBox::Critical, app, "Erro ao Instalar Sistema, Deseja apagar todas informacoes?",
          QMessageBox::Yes | QMessageBox::No},
+        {"error with a retry, cancelled",
+         [&] { EXPECT_FALSE(real->erroTentarNovamente("Erro ao Carregar Lista!\r\nx")); }, QMessageBox::Critical,
+         app, "Erro ao Carregar Lista!\r\nx", QMessageBox::Retry | QMessageBox::Cancel},
     };
     for (const auto& r : table) {
         SCOPED_TRACE(r.kind);
@@ -405,6 +478,167 @@ TEST_F(WizardTest, FecharClosesTheWindow) {
     ASSERT_TRUE(f.isVisible());
     QTest::mouseClick(f.btnFechar, Qt::LeftButton);
     EXPECT_FALSE(f.isVisible());
+}
+
+// The keyboard alone, Space or Enter on the focused button: the focus follows the
+// buttons that hide or disable themselves and never lands on Fechar by surprise.
+TEST_F(WizardTest, KeyboardWalksToTheRunWithoutReachingFechar) {
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(key == Qt::Key_Space ? "Space" : "Enter");
+        FForm.reset();
+        FUi.shown.clear();
+        auto& f = shownForm();
+        f.btnProximo->setFocus();
+        press(f, key);
+        EXPECT_EQ(state(f), "tbsTarefas|Tarefas Adicionais|110");
+        f.btnVoltar->setFocus();
+        press(f, key);  // Voltar hides itself
+        EXPECT_EQ(state(f), "tbsPasso1|Padroes|010");
+        EXPECT_EQ(QApplication::focusWidget(), f.btnProximo);
+        press(f, key);
+        press(f, key);  // Próximo hides itself on the ready page
+        EXPECT_EQ(state(f), "tbsPronto|Pronto para Instalar|101");
+        EXPECT_EQ(QApplication::focusWidget(), f.btnInstalar);
+
+        QWidget* focusDuringRun = nullptr;
+        FStorage.duringDownload = [&] {
+            focusDuringRun = QApplication::focusWidget();
+            press(f, key);
+            press(f, key);
+        };
+        press(f, key);  // Instalar: the run, whose first download fails
+        EXPECT_TRUE(focusDuringRun && focusDuringRun != f.btnFechar);
+        EXPECT_TRUE(FUi.shown.contains("pergunta:Erro ao Instalar Sistema, Deseja apagar todas informacoes?"));
+        EXPECT_TRUE(f.isVisible()) << "the keys pressed during the run closed the window";
+        EXPECT_FALSE(f.lblFechamento->isVisibleTo(&f));
+        EXPECT_EQ(QApplication::focusWidget(), f.btnFechar);  // the one button left, pressed on purpose
+        press(f, key);
+        EXPECT_FALSE(f.isVisible());
+    }
+}
+
+// Closing during the run (Fechar, or the title bar and Alt+F4, which send the close
+// event) says that the window waits for the run, and it closes when the run ends.
+TEST_F(WizardTest, ClosingDuringTheRunIsShownAndDoneAtItsEnd) {
+    for (const bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton ? "Fechar" : "close event");
+        FForm.reset();
+        auto& f = shownForm();
+        f.btnProximo->click();
+        f.btnProximo->click();
+        bool shownDuringRun = false;
+        FStorage.duringDownload = [&] {
+            if (byButton) QTest::mouseClick(f.btnFechar, Qt::LeftButton);
+            else f.close();
+            QApplication::processEvents();
+            shownDuringRun = f.isVisible() && f.lblFechamento->isVisibleTo(&f);
+        };
+        f.btnInstalar->click();
+        EXPECT_TRUE(shownDuringRun);
+        EXPECT_EQ(f.lblFechamento->text(), "A janela será fechada quando a instalação terminar.");
+        EXPECT_FALSE(f.isVisible());
+    }
+}
+
+// Without a connection at start the error box offers a retry that fills the lists.
+TEST_F(WizardTest, NoConnectionAtStartCanBeRetried) {
+    const QString error = "tentar:Erro ao Carregar Lista!\r\nCould not connect to server";
+    const struct {
+        const char* name;
+        int failures;
+        std::deque<bool> answers;
+        QStringList shown;
+        int versions, rows;
+    } table[] = {
+        {"retried until it works", 2, {true, true}, {error, error}, 1, 1},
+        {"given up", 1, {false}, {error}, 0, 0},
+        {"no failure, no box", 0, {}, {}, 1, 1},
+    };
+    for (const auto& r : table) {
+        SCOPED_TRACE(r.name);
+        FForm.reset();
+        FUi.shown.clear();
+        FStorage.folderFailures = r.failures;
+        FUi.retryAnswers = r.answers;
+        auto& f = shownForm();
+        EXPECT_EQ(FUi.shown, r.shown);
+        EXPECT_EQ(f.cbbVersao->count(), r.versions);
+        EXPECT_EQ(f.mmtExecutaveis->RecordCount(), r.rows);
+    }
+}
+
+// Space ticks the row the cursor is on, in either column, once per press.
+TEST_F(WizardTest, SpaceTicksTheCurrentRowOfTheGrid) {
+    auto& f = form();
+    for (const char* n : {"PDV.exe", "Monitor NFe.exe", "atualizar.exe"}) f.mmtExecutaveis->Append(false, n);
+    auto ticks = [&] {
+        QString t;
+        for (int r = 0; r < f.mmtExecutaveis->RecordCount(); ++r) t += f.mmtExecutaveis->Checkbox(r) ? '1' : '0';
+        return t;
+    };
+    const struct {
+        int row, column;
+        const char* after;
+    } presses[] = {{1, TMemTable::colNOME, "010"}, {1, TMemTable::colNOME, "000"},
+                   {0, TMemTable::colCHECKBOX, "100"}, {2, TMemTable::colNOME, "101"}};
+    for (const auto& p : presses) {
+        f.grdScript->setCurrentIndex(f.mmtExecutaveis->index(p.row, p.column));
+        QTest::keyClick(f.grdScript, Qt::Key_Space);
+        EXPECT_EQ(ticks(), p.after) << "row " << p.row << " column " << p.column;
+    }
+}
+
+// The chooser opens at the folder typed in the box, its nearest existing parent, or C:\.
+TEST_F(WizardTest, FolderChooserOpensWhereTheBoxPoints) {
+    auto& f = form();
+    std::filesystem::create_directories(hostOf("C:\\Dorventa\\exe").toStdString());
+    const struct {
+        QString typed, opensAt;
+    } table[] = {
+        {"C:\\Dorventa\\exe\\", "C:\\Dorventa\\exe"}, {"C:\\Dorventa", "C:\\Dorventa"},
+        {"C:\\Dorventa\\Nova\\Sub\\", "C:\\Dorventa"}, {"", "C:\\"},
+        {"relativa\\", "C:\\"},  {"Q:\\Sem\\Unidade\\", "C:\\"},
+    };
+    for (const auto& r : table) {
+        FUi.chooserFolders.clear();
+        f.edtDiretorioSistema->setText(r.typed);
+        f.edtDiretorioSistemaRightButtonClick();
+        ASSERT_EQ(FUi.chooserFolders.size(), 1);
+        EXPECT_EQ(QFileInfo(FUi.chooserFolders[0]).canonicalFilePath(), QFileInfo(hostOf(r.opensAt)).canonicalFilePath())
+            << r.typed.toStdString();
+    }
+}
+
+// Titles as given (the platform adds nothing), the pages in Tahoma and every
+// caption inside the window.
+TEST_F(WizardTest, TitlesAndCaptionsAsDesigned) {
+    for (const QString t : {"Instalador 01/10/2024 novo s3", "Erro ao baixar arquivos..."})
+        EXPECT_EQ(PlatformTitle::formatWindowTitle(t, QStringLiteral(" \u2014 ")), t);
+    auto& f = form();
+    EXPECT_EQ(QFontInfo(f.Label6->font()).family(), "Tahoma");
+    EXPECT_EQ(QFontInfo(f.Label6->font()).pixelSize(), 11);
+    for (QWidget* page : {f.tbsPasso1, f.tbsTarefas, f.tbsPronto})
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if (!qobject_cast<QLabel*>(w) && !qobject_cast<QCheckBox*>(w)) continue;
+            EXPECT_LE(w->x() + w->sizeHint().width(), f.width()) << w->objectName().toStdString();
+        }
+}
+
+// The summary is disabled but drawn dark enough to read, as Windows greys a memo.
+TEST_F(WizardTest, DisabledSummaryTextIsReadable) {
+    auto& f = form();
+    f.setAttribute(Qt::WA_DontShowOnScreen);
+    f.show();
+    f.btnProximo->click();
+    f.btnProximo->click();
+    ASSERT_FALSE(f.mmPronto->isEnabled());
+    QApplication::processEvents();
+    const QImage img = f.mmPronto->viewport()->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) darkest = std::min(darkest, qGray(img.pixel(x, y)));
+    EXPECT_GE(darkest, 0x60);  // still greyed, not black
+    EXPECT_LE(darkest, 0x7a);  // about #6D6D6D
 }
 
 } // namespace
