@@ -291,6 +291,10 @@ void TfrmPrincipal::criarControles() {
     Label8 = label(tbsPasso1, "Label8", QStringLiteral("Selecione Versao:"), 3, 117);
     cbbVersao = place<QComboBox>(tbsPasso1, "cbbVersao", 3, 136, 367, 21);
     cbbVersao->installEventFilter(this);
+    btnRecarregar = place<QPushButton>(tbsPasso1, "btnRecarregar", 374, 135, 90, 23);
+    btnRecarregar->setText(QStringLiteral("Recarregar"));
+    btnRecarregar->setVisible(false);
+    connect(btnRecarregar, &QPushButton::clicked, this, [this] { carregarListas(); });
     JvImage1 = place<QLabel>(tbsPasso1, "JvImage1", 0, 198, 295, 111);
     JvImage1->setPixmap(imagemAbertura());
     JvImage1->setScaledContents(false);
@@ -383,15 +387,25 @@ void TfrmPrincipal::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (FMostrado) return;
     FMostrado = true;
-    // Without a connection the lists stay empty: the user may try again at once.
+    carregarListas();
+}
+
+void TfrmPrincipal::carregarListas() {
+    // Without a connection the lists stay empty: the user may try again at once,
+    // or later with the button beside the version box.
     for (;;) {
         try {
             FormShow();
+            if (btnRecarregar->hasFocus()) cbbVersao->setFocus(Qt::OtherFocusReason);
+            btnRecarregar->setVisible(false);
             return;
         } catch (const EAbort&) {
             return;
         } catch (const Exception& ex) {
-            if (!FInteracao->erroTentarNovamente(ex.Message())) return;
+            if (!FInteracao->erroTentarNovamente(ex.Message())) {
+                btnRecarregar->setVisible(true);
+                return;
+            }
         }
     }
 }

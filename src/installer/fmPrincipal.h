@@ -108,6 +108,7 @@ public:
     QComboBox* cbbComponentes = nullptr;
     QLabel* Label8 = nullptr;
     QComboBox* cbbVersao = nullptr;
+    QPushButton* btnRecarregar = nullptr;  // shown beside the version box while the lists could not be loaded
     QLabel* JvImage1 = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* Label5 = nullptr;
@@ -200,6 +201,8 @@ protected:
 private:
     void criarControles();
     void montarResumo();
+    // FormShow, offering to try again while the lists cannot be loaded.
+    void carregarListas();
     // After a page change: when the control that had the focus was hidden or
     // disabled, the focus goes to the button the user is about to press.
     void focarBotaoSeguinte(QWidget* pAntes);

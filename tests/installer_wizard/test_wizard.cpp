@@ -540,7 +540,8 @@ TEST_F(WizardTest, ClosingDuringTheRunIsShownAndDoneAtItsEnd) {
     }
 }
 
-// Without a connection at start the error box offers a retry that fills the lists.
+// Without a connection at start the error box offers a retry that fills the lists;
+// given up, the button beside the version box tries again later.
 TEST_F(WizardTest, NoConnectionAtStartCanBeRetried) {
     const QString error = "tentar:Erro ao Carregar Lista!\r\nCould not connect to server";
     const struct {
@@ -564,6 +565,16 @@ TEST_F(WizardTest, NoConnectionAtStartCanBeRetried) {
         EXPECT_EQ(FUi.shown, r.shown);
         EXPECT_EQ(f.cbbVersao->count(), r.versions);
         EXPECT_EQ(f.mmtExecutaveis->RecordCount(), r.rows);
+        EXPECT_EQ(f.btnRecarregar->isVisible(), r.versions == 0);
+        if (r.versions > 0) continue;
+        FUi.shown.clear();
+        f.btnRecarregar->setFocus();
+        press(f, Qt::Key_Space);  // the connection is back
+        EXPECT_EQ(FUi.shown, QStringList());
+        EXPECT_EQ(f.cbbVersao->count(), 1);
+        EXPECT_EQ(f.mmtExecutaveis->RecordCount(), 1);
+        EXPECT_FALSE(f.btnRecarregar->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), f.cbbVersao);
     }
 }
 
