@@ -48,6 +48,15 @@ inline constexpr std::uint32_t kErrorInvalidName = 123;  // ERROR_INVALID_NAME
 // a dot or a blank.
 bool isValidWindowsName(const std::string& name);
 
+// A registry value: text (REG_SZ), a whole number (REG_DWORD) or bytes (REG_BINARY).
+enum class RegistryType { String, DWord, Binary };
+struct RegistryValue {
+    RegistryType type = RegistryType::String;
+    std::string data;           // String: UTF-8 text; Binary: the bytes
+    std::uint32_t number = 0;   // DWord
+    bool operator==(const RegistryValue&) const = default;
+};
+
 struct DirEntry {
     std::string name;        // entry name, without folder
     bool isDirectory = false;
@@ -123,6 +132,21 @@ public:
     // True when the data carries the protection's own header, whether or not it can
     // be unprotected here (protected on another machine, or damaged).
     virtual bool isProtectedData(const std::string& blob) = 0;
+
+    // The current user's registry (HKEY_CURRENT_USER; on POSIX a per-user typed store).
+    // Keys are paths below it with backslashes ("DORVENTA_ERP\frmVenda"); key and value
+    // names ignore case and keep the case they were created with.
+    // Opens the key, creating it and its parents when missing; false when it cannot.
+    virtual bool registryCreateKey(const std::string& key) = 0;
+    virtual bool registryKeyExists(const std::string& key) = 0;
+    // nullopt when the key or the value does not exist.
+    virtual std::optional<RegistryValue> registryRead(const std::string& key, const std::string& name) = 0;
+    // Writes (replaces) the value, creating the key when missing; false on failure.
+    virtual bool registryWrite(const std::string& key, const std::string& name, const RegistryValue& value) = 0;
+    virtual std::vector<std::string> registryValueNames(const std::string& key) = 0;
+    virtual std::vector<std::string> registrySubkeys(const std::string& key) = 0;
+    // Removes the key with all it holds; true when it no longer exists.
+    virtual bool registryDeleteTree(const std::string& key) = 0;
 };
 
 // The process-wide layer. Tests replace it with setCurrent and get the previous one back.

@@ -38,6 +38,14 @@ public:
     std::optional<std::string> protectData(const std::string& plain) override;
     std::optional<std::string> unprotectData(const std::string& blob) override;
     bool isProtectedData(const std::string& blob) override;
+    // The registry: PosixRegistry.cpp
+    bool registryCreateKey(const std::string& key) override;
+    bool registryKeyExists(const std::string& key) override;
+    std::optional<RegistryValue> registryRead(const std::string& key, const std::string& name) override;
+    bool registryWrite(const std::string& key, const std::string& name, const RegistryValue& value) override;
+    std::vector<std::string> registryValueNames(const std::string& key) override;
+    std::vector<std::string> registrySubkeys(const std::string& key) override;
+    bool registryDeleteTree(const std::string& key) override;
 
     // The argument vector that starts a file the way the shell's default action
     // would, or empty when it cannot be started (missing file, no Wine, not executable).

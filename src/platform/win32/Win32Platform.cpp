@@ -213,6 +213,22 @@ public:
         return r > 32;
     }
 
+    std::vector<std::string> enumerate(const std::string& key, bool subkeys) {
+        std::vector<std::string> out;
+        HKEY h = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, wide(key).c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return out;
+        wchar_t name[16384];
+        for (DWORD i = 0;; ++i) {
+            DWORD len = 16384;
+            const LSTATUS r = subkeys ? RegEnumKeyExW(h, i, name, &len, nullptr, nullptr, nullptr, nullptr)
+                                      : RegEnumValueW(h, i, name, &len, nullptr, nullptr, nullptr, nullptr);
+            if (r != ERROR_SUCCESS) break;
+            out.push_back(utf8(name, len));
+        }
+        RegCloseKey(h);
+        return out;
+    }
+
     // Windows refuses some of these names and silently drops trailing dots and blanks
     // from others; both sides of the layer refuse them all.
     bool refused(const std::string& path) {
@@ -354,6 +370,79 @@ public:
         LocalFree(out.pbData);
         return r;
     }
+    bool registryCreateKey(const std::string& key) override {
+        HKEY h = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, wide(key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) !=
+            ERROR_SUCCESS)
+            return false;
+        RegCloseKey(h);
+        return true;
+    }
+    bool registryKeyExists(const std::string& key) override {
+        HKEY h = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, wide(key).c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+        RegCloseKey(h);
+        return true;
+    }
+    std::optional<RegistryValue> registryRead(const std::string& key, const std::string& name) override {
+        const std::wstring k = wide(key), n = wide(name);
+        DWORD type = 0, size = 0;
+        if (RegGetValueW(HKEY_CURRENT_USER, k.c_str(), n.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &size) !=
+            ERROR_SUCCESS)
+            return std::nullopt;
+        std::string bytes(size, '\0');
+        if (RegGetValueW(HKEY_CURRENT_USER, k.c_str(), n.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type, bytes.data(),
+                         &size) != ERROR_SUCCESS)
+            return std::nullopt;
+        bytes.resize(size);
+        RegistryValue v;
+        if (type == REG_DWORD && size == sizeof(DWORD)) {
+            v.type = RegistryType::DWord;
+            std::memcpy(&v.number, bytes.data(), sizeof(DWORD));
+        } else if (type == REG_SZ || type == REG_EXPAND_SZ) {
+            v.type = RegistryType::String;
+            std::size_t chars = size / sizeof(wchar_t);
+            const auto* w = reinterpret_cast<const wchar_t*>(bytes.data());
+            while (chars > 0 && w[chars - 1] == L'\0') --chars;
+            v.data = utf8(w, chars);
+        } else {
+            v.type = RegistryType::Binary;
+            v.data = bytes;
+        }
+        return v;
+    }
+    bool registryWrite(const std::string& key, const std::string& name, const RegistryValue& value) override {
+        HKEY h = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, wide(key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) !=
+            ERROR_SUCCESS)
+            return false;
+        LSTATUS r;
+        const std::wstring n = wide(name);
+        if (value.type == RegistryType::DWord) {
+            const DWORD d = value.number;
+            r = RegSetValueExW(h, n.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&d), sizeof d);
+        } else if (value.type == RegistryType::String) {
+            const std::wstring t = wide(value.data);
+            r = RegSetValueExW(h, n.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(t.c_str()),
+                               static_cast<DWORD>((t.size() + 1) * sizeof(wchar_t)));
+        } else {
+            r = RegSetValueExW(h, n.c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(value.data.data()),
+                               static_cast<DWORD>(value.data.size()));
+        }
+        RegCloseKey(h);
+        return r == ERROR_SUCCESS;
+    }
+    std::vector<std::string> registryValueNames(const std::string& key) override { return enumerate(key, false); }
+    std::vector<std::string> registrySubkeys(const std::string& key) override { return enumerate(key, true); }
+    bool registryDeleteTree(const std::string& key) override {
+        const std::wstring k = wide(key);
+        if (k.empty()) return false;   // never the whole hive
+        const LSTATUS r = RegDeleteTreeW(HKEY_CURRENT_USER, k.c_str());
+        if (r != ERROR_SUCCESS && r != ERROR_FILE_NOT_FOUND) return false;
+        RegDeleteKeyW(HKEY_CURRENT_USER, k.c_str());
+        return !registryKeyExists(key);
+    }
+
     bool isProtectedData(const std::string& blob) override {
         if (blob.size() < 20 || std::memcmp(blob.data(), kDpapiVersion, 4) != 0) return false;
         for (const auto& provider : kDpapiProviders)

@@ -68,6 +68,17 @@ public:
     std::optional<std::string> protectData(const std::string& p) override { return FNativa->protectData(p); }
     std::optional<std::string> unprotectData(const std::string& b) override { return FNativa->unprotectData(b); }
     bool isProtectedData(const std::string& b) override { return FNativa->isProtectedData(b); }
+    bool registryCreateKey(const std::string& k) override { return FNativa->registryCreateKey(k); }
+    bool registryKeyExists(const std::string& k) override { return FNativa->registryKeyExists(k); }
+    std::optional<platform::RegistryValue> registryRead(const std::string& k, const std::string& n) override {
+        return FNativa->registryRead(k, n);
+    }
+    bool registryWrite(const std::string& k, const std::string& n, const platform::RegistryValue& v) override {
+        return FNativa->registryWrite(k, n, v);
+    }
+    std::vector<std::string> registryValueNames(const std::string& k) override { return FNativa->registryValueNames(k); }
+    std::vector<std::string> registrySubkeys(const std::string& k) override { return FNativa->registrySubkeys(k); }
+    bool registryDeleteTree(const std::string& k) override { return FNativa->registryDeleteTree(k); }
 
 private:
     std::unique_ptr<platform::Platform> FNativa;

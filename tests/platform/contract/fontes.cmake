@@ -10,4 +10,5 @@ set(QEL_CONTRATO_FONTES
     ${CMAKE_CURRENT_LIST_DIR}/test_recursos.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_identidade.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_protecao.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/test_nomes.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/test_nomes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_registro.cpp)
