@@ -327,6 +327,7 @@ void TfrmPrincipal::criarControles() {
     grdScript->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdScript->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdScript->installEventFilter(this);
+    grdScript->setTabKeyNavigation(false);  // arrows move between rows; Tab leaves the grid
 
     // Pronto para Instalar
     Label6 = label(tbsPronto, "Label6",

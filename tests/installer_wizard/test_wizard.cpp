@@ -578,10 +578,16 @@ TEST_F(WizardTest, NoConnectionAtStartCanBeRetried) {
     }
 }
 
-// Space ticks the row the cursor is on, in either column, once per press.
+// Space ticks the row the cursor is on, in either column, once per press; Tab
+// leaves the grid instead of walking its cells.
 TEST_F(WizardTest, SpaceTicksTheCurrentRowOfTheGrid) {
-    auto& f = form();
+    auto& f = shownForm();
+    f.cbbComponentes->setCurrentIndex(2);
+    f.btnProximo->click();
+    f.btnProximo->click();
+    f.LimparCds(f.mmtExecutaveis);
     for (const char* n : {"PDV.exe", "Monitor NFe.exe", "atualizar.exe"}) f.mmtExecutaveis->Append(false, n);
+    f.grdScript->setFocus();
     auto ticks = [&] {
         QString t;
         for (int r = 0; r < f.mmtExecutaveis->RecordCount(); ++r) t += f.mmtExecutaveis->Checkbox(r) ? '1' : '0';
@@ -594,9 +600,11 @@ TEST_F(WizardTest, SpaceTicksTheCurrentRowOfTheGrid) {
                    {0, TMemTable::colCHECKBOX, "100"}, {2, TMemTable::colNOME, "101"}};
     for (const auto& p : presses) {
         f.grdScript->setCurrentIndex(f.mmtExecutaveis->index(p.row, p.column));
-        QTest::keyClick(f.grdScript, Qt::Key_Space);
+        press(f, Qt::Key_Space);
         EXPECT_EQ(ticks(), p.after) << "row " << p.row << " column " << p.column;
     }
+    press(f, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), f.grdScript);
 }
 
 // The chooser opens at the folder typed in the box, its nearest existing parent, or C:\.
