@@ -294,6 +294,7 @@ void TfrmPrincipal::criarControles() {
     btnRecarregar = place<QPushButton>(tbsPasso1, "btnRecarregar", 374, 135, 90, 23);
     btnRecarregar->setText(QStringLiteral("Recarregar"));
     btnRecarregar->setVisible(false);
+    btnRecarregar->installEventFilter(this);
     connect(btnRecarregar, &QPushButton::clicked, this, [this] { carregarListas(); });
     JvImage1 = place<QLabel>(tbsPasso1, "JvImage1", 0, 198, 295, 111);
     JvImage1->setPixmap(imagemAbertura());
@@ -537,8 +538,7 @@ bool TfrmPrincipal::eventFilter(QObject* obj, QEvent* e) {
         const auto mods = k->modifiers() & ~Qt::KeypadModifier;
         // Enter presses the focused button, as on Windows.
         auto* botao = qobject_cast<QPushButton*>(obj);
-        if (botao && botao->parent() == Panel2 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-            mods == Qt::NoModifier) {
+        if (botao && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
             if (!k->isAutoRepeat() && botao->isEnabled()) botao->click();
             return true;
         }

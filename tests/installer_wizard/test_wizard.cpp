@@ -569,7 +569,7 @@ TEST_F(WizardTest, NoConnectionAtStartCanBeRetried) {
         if (r.versions > 0) continue;
         FUi.shown.clear();
         f.btnRecarregar->setFocus();
-        press(f, Qt::Key_Space);  // the connection is back
+        press(f, Qt::Key_Return);  // the connection is back
         EXPECT_EQ(FUi.shown, QStringList());
         EXPECT_EQ(f.cbbVersao->count(), 1);
         EXPECT_EQ(f.mmtExecutaveis->RecordCount(), 1);
