@@ -40,3 +40,6 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure -j "${QEL_TEST_JOBS:-2}" "$@"
+
+# the readers of outside data under libFuzzer, briefly
+bash scripts/fuzz.sh "${QEL_FUZZ_SECONDS:-20}"

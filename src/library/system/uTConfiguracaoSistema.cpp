@@ -1,118 +1,18 @@
 #include "uTConfiguracaoSistema.h"
 
+#include "ArquivoPerfil.h"
 #include "Platform.h"
 #include "SecureWipe.h"
 #include "TextFiles.h"
-#include "WriteAll.h"
 #include "uTLog.h"
 
 #include <QFile>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QSet>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <variant>
 
 namespace {
-
-// ---------------------------------------------------------------- private-profile file
-
-// A settings file read and written the way the Windows profile functions do: section
-// and key names compared without regard to case, values trimmed of blanks and of one
-// pair of enclosing quotes, new sections at the end, new keys at the end of their
-// section. ANSI (Windows-1252) unless the file starts with a UTF-16 byte-order mark.
-class TArquivoPerfil {
-public:
-    explicit TArquivoPerfil(QString hostPath) : FPath(std::move(hostPath)) {
-        QFile f(FPath);
-        if (!f.open(QIODevice::ReadOnly)) return;
-        const QByteArray raw = f.readAll();
-        QString text;
-        if (raw.startsWith("\xFF\xFE")) {
-            FUtf16 = true;
-            text = QStringDecoder(QStringDecoder::Utf16LE)(raw.mid(2));
-        } else if (raw.startsWith("\xFE\xFF")) {
-            FUtf16 = true;
-            FBigEndian = true;
-            text = QStringDecoder(QStringDecoder::Utf16BE)(raw.mid(2));
-        } else {
-            text = TextFiles::fromWindows1252(raw);
-        }
-        FLines = TextFiles::splitLines(text);
-    }
-
-    bool Ler(const QString& secao, const QString& chave, QString& valor) const {
-        const int s = secaoInicio(secao);
-        if (s < 0) return false;
-        for (int i = s + 1; i < FLines.size() && !ehSecao(FLines[i]); ++i) {
-            const int eq = FLines[i].indexOf(QLatin1Char('='));
-            if (eq < 0) continue;
-            if (FLines[i].left(eq).trimmed().compare(chave, Qt::CaseInsensitive) != 0) continue;
-            QString v = FLines[i].mid(eq + 1).trimmed();
-            if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front())
-                v = v.mid(1, v.size() - 2);
-            valor = v;
-            return true;
-        }
-        return false;
-    }
-
-    void Escrever(const QString& secao, const QString& chave, const QString& valor) {
-        const QString linha = chave + QLatin1Char('=') + valor;
-        int s = secaoInicio(secao);
-        if (s < 0) {
-            FLines << QLatin1Char('[') + secao + QLatin1Char(']') << linha;
-        } else {
-            int ultima = s;
-            for (int i = s + 1; i < FLines.size() && !ehSecao(FLines[i]); ++i) {
-                const int eq = FLines[i].indexOf(QLatin1Char('='));
-                if (eq >= 0 && FLines[i].left(eq).trimmed().compare(chave, Qt::CaseInsensitive) == 0) {
-                    FLines[i] = linha;
-                    return;
-                }
-                if (!FLines[i].trimmed().isEmpty()) ultima = i;
-            }
-            FLines.insert(ultima + 1, linha);
-        }
-    }
-
-    // The whole file at once: a temporary file beside it, renamed over it, so that a
-    // reader never sees it empty or half written.
-    void Salvar() const {
-        const QString text = TextFiles::listText(FLines);
-        QByteArray bytes;
-        if (FUtf16) {
-            bytes = FBigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
-            bytes += QStringEncoder(FBigEndian ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE)(text);
-        } else {
-            bytes = TextFiles::toWindows1252(text);
-        }
-        QSaveFile f(FPath);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !Files::writeAll(f, bytes) || !f.commit())
-            throw EFCreateError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(FPath, f.errorString()));
-    }
-
-private:
-    static bool ehSecao(const QString& l) {
-        const QString t = l.trimmed();
-        return t.startsWith(QLatin1Char('[')) && t.contains(QLatin1Char(']'));
-    }
-    int secaoInicio(const QString& secao) const {
-        for (int i = 0; i < FLines.size(); ++i) {
-            const QString t = FLines[i].trimmed();
-            if (!ehSecao(t)) continue;
-            if (t.mid(1, t.indexOf(QLatin1Char(']')) - 1).trimmed().compare(secao, Qt::CaseInsensitive) == 0) return i;
-        }
-        return -1;
-    }
-
-    QString FPath;
-    QStringList FLines;
-    bool FUtf16 = false;
-    bool FBigEndian = false;
-};
 
 // ---------------------------------------------------------------- value conversions
 
@@ -377,7 +277,7 @@ struct TConfiguracaoTabela {
             if (existe && i < c.FGravados.size() && c.FGravados[i] == atual) continue;
             arq.Escrever(Secao(item), QString::fromUtf8(item.chave), Texto(c, item));
         }
-        arq.Salvar();
+        arq.Salvar(hostPath);
         c.FGravados = std::move(gravados);
     }
 };
@@ -446,7 +346,7 @@ void TConfiguracaoSistema::AlterarRegistro(const QString& pSecao, const QString&
         TTravaArquivo trava(host);
         TArquivoPerfil arq(host);
         arq.Escrever(pSecao, pIdentificador, TConfiguracaoTabela::Segredo(pIdentificador) ? Proteger(pValor) : pValor);
-        arq.Salvar();
+        arq.Salvar(host);
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("Erro ao gravar QEL.ini\r\n") + e.Message());
     }
