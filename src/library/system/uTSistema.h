@@ -31,4 +31,10 @@ public:
     // The library's message box, with Portuguese captions when Portugues is true.
     static std::uint16_t QELMensagem(const QString& Msg, TMsgDlgType AType, TMsgDlgButtons AButtons,
                                      int IndiceHelp, int DefButtons, bool Portugues);
+
+    // ---- text and document utilities (uTSistemaTexto.cpp)
+
+    // ---- numbers, codes and values (uTSistemaNumeros.cpp)
+
+    // ---- files, archives and version information (uTSistemaArquivos.cpp)
 };
