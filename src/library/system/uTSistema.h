@@ -2,7 +2,9 @@
 // The library's toolbox: a field-less class of class operations. Its operations
 // are implemented in separate units by concern (uTSistema*.cpp).
 #include "Exceptions.h"
+#include "uValidadorDocumento.h"
 
+#include <QDate>
 #include <QString>
 #include <cstdint>
 
@@ -33,6 +35,26 @@ public:
                                      int IndiceHelp, int DefButtons, bool Portugues);
 
     // ---- text and document utilities (uTSistemaTexto.cpp)
+    static QString RemoveNumeros(const QString& aString);
+    // Trims blanks and control characters at both ends, then drops every character of aChars.
+    static QString RemoveChars(const QString& aString, const QString& aChars);
+    static QString RemoverAcentos(const QString& aString);
+    static bool ValidarCaracter(const QString& Texto);
+    static QString PrimeiraLetraMaiscula(const QString& pString);
+    static QString PrimeiraPalavra(const QString& pString);
+    static QString Negrito(const QString& pString);
+    static QString FormatarCPF(const QString& aCpf);
+    static QString FormatarCNPJ(const QString& aCNPJ);
+    // Empty when valid; raises Exception with the kind's prefix otherwise.
+    static QString ValidarDocumento(const QString& pValor, TACBrValTipoDocto pTipoDoc, const QString& pUF);
+    static bool ValidarDocumentoBoolean(const QString& pValor, TACBrValTipoDocto pTipoDoc, const QString& pUF);
+    static void FiltrarEndereco(const QString& pEndereco, QString& pTipoLogradouro, QString& pLogradouro);
+    // Raises EConvertError when a number does not convert; both outputs stay 0 then.
+    static void TratarTabelaPrecoQuantidade(const QString& pString, double& pQuantidade, double& pValorUnitario);
+    static QString NumeroOrdinalExtense(int pNumero);
+    static QString DiaExtensoOfData(const QDate& aData);
+    static QString ExtractHostFromUrl(const QString& pUrl);
+    static QString ExtractUrlFileName(const QString& AUrl);
 
     // ---- numbers, codes and values (uTSistemaNumeros.cpp)
 
