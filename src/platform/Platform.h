@@ -2,8 +2,10 @@
 // The operating-system layer. Standard C++ only (no Qt), so the Win32 side
 // builds with mingw-w64 alone. Paths are UTF-8 text in Windows form
 // ("C:\Dorventa\exe\"); the POSIX side maps them to host paths underneath.
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +67,19 @@ struct DirEntry {
     std::uint64_t size = 0;
 };
 
+// An executable's version resource: the fixed block (VS_FIXEDFILEINFO) when it has one,
+// and the asked-for values of its string table for language 0409, code page 04E4.
+struct FixedFileVersion {
+    std::array<std::uint16_t, 4> file{};      // major, minor, release, build
+    std::array<std::uint16_t, 4> product{};
+    bool operator==(const FixedFileVersion&) const = default;
+};
+struct VersionResource {
+    std::optional<FixedFileVersion> fixed;
+    std::map<std::string, std::string> strings;   // name asked for -> UTF-8 value, when present
+    bool operator==(const VersionResource&) const = default;
+};
+
 // The shell link object: set its fields, then save it to a ".lnk" path.
 class ShellLink {
 public:
@@ -114,6 +129,11 @@ public:
 
     // The program's data resource of that name (RCDATA), or nullopt when there is none.
     virtual std::optional<std::string> programResource(const std::string& name) = 0;
+
+    // The version resource of an executable (32- or 64-bit PE) with the named string
+    // values; nullopt when the file cannot be read or has no version resource.
+    virtual std::optional<VersionResource> versionResource(const std::string& path,
+                                                           const std::vector<std::string>& names) = 0;
 
     // Host path of a Windows-form path (identity on Windows).
     virtual std::string hostPath(const std::string& path) = 0;

@@ -30,6 +30,9 @@ public:
     std::optional<SystemError> pathError(const std::string& path) override;
     std::unique_ptr<ShellLink> createShellLink() override;
     std::optional<std::string> programResource(const std::string& name) override;
+    // Version resources: PosixVersao.cpp
+    std::optional<VersionResource> versionResource(const std::string& path,
+                                                   const std::vector<std::string>& names) override;
     std::string hostPath(const std::string& path) override;
     std::string windowsPath(const std::string& hostPath) override;
     std::string userName() override;

@@ -1,5 +1,5 @@
-// The platform layer on Windows: the shell, file, COM, resource, identity and data
-// protection calls themselves. UTF-8 at the interface, UTF-16 (the W calls) inside.
+// The platform layer on Windows: the shell, file, COM, resource, version, identity and
+// data protection calls themselves. UTF-8 at the interface, UTF-16 (the W calls) inside.
 #ifndef UNICODE
 #define UNICODE
 #endif
@@ -11,10 +11,12 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 #include <wincrypt.h>
+#include <winver.h>
 
 #include <cctype>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 // werapi.h of mingw-w64 does not compile on its own; the one function used here:
 extern "C" HRESULT WINAPI WerAddExcludedApplication(PCWSTR pwzExeName, BOOL bAllUsers);
@@ -323,6 +325,38 @@ public:
         const void* bytes = data ? LockResource(data) : nullptr;
         if (!bytes) return std::nullopt;
         return std::string(static_cast<const char*>(bytes), SizeofResource(nullptr, res));
+    }
+
+    std::optional<VersionResource> versionResource(const std::string& path,
+                                                   const std::vector<std::string>& names) override {
+        if (refused(path)) return std::nullopt;
+        const std::wstring file = wide(path);
+        DWORD handle = 0;
+        const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &handle);
+        if (size == 0) return std::nullopt;
+        std::vector<unsigned char> data(size);
+        if (!GetFileVersionInfoW(file.c_str(), 0, size, data.data())) return std::nullopt;
+        VersionResource r;
+        void* value = nullptr;
+        UINT length = 0;
+        if (VerQueryValueW(data.data(), L"\\", &value, &length) && value && length >= sizeof(VS_FIXEDFILEINFO)) {
+            const auto* f = static_cast<const VS_FIXEDFILEINFO*>(value);
+            if (f->dwSignature == 0xFEEF04BD)
+                r.fixed = FixedFileVersion{
+                    {HIWORD(f->dwFileVersionMS), LOWORD(f->dwFileVersionMS), HIWORD(f->dwFileVersionLS),
+                     LOWORD(f->dwFileVersionLS)},
+                    {HIWORD(f->dwProductVersionMS), LOWORD(f->dwProductVersionMS), HIWORD(f->dwProductVersionLS),
+                     LOWORD(f->dwProductVersionLS)}};
+        }
+        for (const std::string& name : names) {
+            const std::wstring query = L"\\StringFileInfo\\040904E4\\" + wide(name);
+            if (!VerQueryValueW(data.data(), query.c_str(), &value, &length) || !value) continue;
+            const auto* text = static_cast<const wchar_t*>(value);
+            std::size_t chars = 0;
+            while (chars < length && text[chars] != L'\0') ++chars;
+            r.strings[name] = utf8(text, chars);
+        }
+        return r;
     }
 
     std::string hostPath(const std::string& path) override { return path; }

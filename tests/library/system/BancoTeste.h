@@ -60,6 +60,10 @@ public:
     std::optional<platform::SystemError> pathError(const std::string& p) override { return FNativa->pathError(p); }
     std::unique_ptr<platform::ShellLink> createShellLink() override { return FNativa->createShellLink(); }
     std::optional<std::string> programResource(const std::string& n) override { return FNativa->programResource(n); }
+    std::optional<platform::VersionResource> versionResource(const std::string& p,
+                                                             const std::vector<std::string>& n) override {
+        return FNativa->versionResource(p, n);
+    }
     std::string hostPath(const std::string& p) override { return FNativa->hostPath(p); }
     std::string windowsPath(const std::string& p) override { return FNativa->windowsPath(p); }
     std::string userName() override { return FUsuario; }

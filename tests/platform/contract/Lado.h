@@ -27,6 +27,10 @@ std::optional<TAtalhoLido> LerAtalho(const std::string& pCaminho);
 // compiled into the program) and gives its bytes.
 std::string PrepararRecurso();
 
+// Windows-form path of a sample program of the Windows build (versao.exe, versao32.exe,
+// programa.exe): beside the test program on Windows, in the build's windows/ folder on POSIX.
+std::string ProgramaDeExemplo(const std::string& pNome);
+
 // True when the process is kept out of crash dumps (after protectProcessMemory).
 bool MemoriaProtegida();
 

@@ -11,4 +11,5 @@ set(QEL_CONTRATO_FONTES
     ${CMAKE_CURRENT_LIST_DIR}/test_identidade.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_protecao.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_nomes.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/test_registro.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/test_registro.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_versao.cpp)

@@ -88,6 +88,10 @@ std::string PrepararRecurso() {
     return bytes;
 }
 
+std::string ProgramaDeExemplo(const std::string& pNome) {
+    return platform::current().windowsPath(std::string(QEL_WINDOWS_DIR) + "/" + pNome);
+}
+
 bool MemoriaProtegida() { return ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) == 0; }
 
 std::string UsuarioEsperado() {

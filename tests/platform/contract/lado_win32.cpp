@@ -65,6 +65,11 @@ std::optional<TAtalhoLido> LerAtalho(const std::string& pCaminho) {
 
 std::string PrepararRecurso() { return std::string("conte\xC3\xBA" "do\0bin\xE1rio", 17); }
 
+std::string ProgramaDeExemplo(const std::string& pNome) {
+    const std::string exe = platform::current().executablePath();
+    return exe.substr(0, exe.find_last_of('\\') + 1) + pNome;
+}
+
 bool MemoriaProtegida() { return (GetErrorMode() & SEM_NOGPFAULTERRORBOX) != 0; }
 
 std::string UsuarioEsperado() {
