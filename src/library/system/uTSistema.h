@@ -1,6 +1,7 @@
 #pragma once
 // The library's toolbox: a field-less class of class operations. Its operations
 // are implemented in separate units by concern (uTSistema*.cpp).
+#include "Currency.h"
 #include "Exceptions.h"
 #include "uValidadorDocumento.h"
 
@@ -57,6 +58,52 @@ public:
     static QString ExtractUrlFileName(const QString& AUrl);
 
     // ---- numbers, codes and values (uTSistemaNumeros.cpp)
+
+    // Colour value: red in the lowest byte, then green, then blue.
+    using TColor = std::uint32_t;
+    // Visibility of a toolbar item.
+    enum TdxBarItemVisible { ivNever, ivInCustomizing, ivAlways };
+
+    // Formats with the mask (rounding the value's 18 significant digits half away from
+    // zero) and reads the text back as pt_BR; EConvertError when it does not read back.
+    static double Arredondar(double aValor, const QString& aMask);
+    // Two decimal places by ABNT NBR 5891, on the value's 15 significant decimal digits.
+    static double ArredondarABNT(double pValor);
+    // Cents cut towards zero after multiplying by 100 in binary floating point.
+    static Currency Truncar(double pValor);
+
+    // GS1 check digit of the first 12 digits; EConvertError for a non-digit or a short code.
+    static std::uint8_t GerarDigitoEan13(const QString& aCode);
+    static QString GerarGtin13(const QString& pId, const QString& pInicio);
+    // GTIN-8 of an internal product code of up to 7 digits.
+    static QString CalcularDv(const QString& ACodigoGTIN);
+
+    static TColor HexadecialParaCor(const QString& aCor);
+    static QString BooleanToStr(bool aBoolean);
+    static QString BooleanToSimNao(bool pBoolean);
+    static bool StrToBoolean(const QString& pString);
+    static bool BooleanBDQelToCheckBox(const QString& aInfoBD);
+    static bool SimNaoToCheckBox(const QString& pSimNao);
+    static TdxBarItemVisible SimNaoToDxBarItem(const QString& pSimNao);
+
+    static QString IfThen(bool AValue, const QString& ATrue, const QString& AFalse);
+    static bool IfThen(bool AValue);
+    static int IfThenI(bool AValue, int ATrue, int AFalse);
+    static QVariant IIF(bool pCondicao, const QVariant& pResulTrue, const QVariant& pResultFalse);
+    static QVariant iff(bool aCondicao, const QVariant& aRTrue, const QVariant& aRFalse);
+    // The first value that is not null; the integer 0 when there is none.
+    static QVariant COALESCE(const QVariantList& pValues);
+    template <class T>
+    static void LiberarObjeto(T*& pObjeto) {
+        delete pObjeto;
+        pObjeto = nullptr;
+    }
+
+    // Reversible scramblers, not encryption.
+    static QString Criptografia(const QString& mStr);
+    // Hexadecimal text when pCriptografar, the restored text otherwise (EConvertError
+    // for a text of two characters or less or a pair that is not hexadecimal).
+    static QString CriptografiaNova(bool pCriptografar, const QString& pTexto);
 
     // ---- files, archives and version information (uTSistemaArquivos.cpp)
 };
