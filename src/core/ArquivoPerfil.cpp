@@ -10,6 +10,9 @@
 #include <QStringEncoder>
 
 namespace {
+// The byte-order mark is taken off here; a second U+FEFF after it is text.
+constexpr auto kSemTirarBom = QStringConverter::Flag::ConvertInitialBom;
+
 bool EhSecao(const QString& l) {
     const QString t = l.trimmed();
     return t.startsWith(QLatin1Char('[')) && t.contains(QLatin1Char(']'));
@@ -26,11 +29,11 @@ TArquivoPerfil TArquivoPerfil::DeBytes(const QByteArray& pBytes) {
     QString text;
     if (pBytes.startsWith("\xFF\xFE")) {
         a.FUtf16 = true;
-        text = QStringDecoder(QStringDecoder::Utf16LE)(pBytes.mid(2));
+        text = QStringDecoder(QStringDecoder::Utf16LE, kSemTirarBom)(pBytes.mid(2));
     } else if (pBytes.startsWith("\xFE\xFF")) {
         a.FUtf16 = true;
         a.FBigEndian = true;
-        text = QStringDecoder(QStringDecoder::Utf16BE)(pBytes.mid(2));
+        text = QStringDecoder(QStringDecoder::Utf16BE, kSemTirarBom)(pBytes.mid(2));
     } else {
         text = TextFiles::fromWindows1252(pBytes);
     }

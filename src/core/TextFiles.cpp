@@ -135,7 +135,8 @@ QString loadText(const QString& hostPath) {
     const QByteArray data = f.readAll();
     if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF") || data.startsWith("\xEF\xBB\xBF")) {
         auto enc = QStringConverter::encodingForData(data);
-        QStringDecoder dec(enc.value_or(QStringConverter::Utf8));
+        // the mark is removed below, once: a second U+FEFF is text
+        QStringDecoder dec(enc.value_or(QStringConverter::Utf8), QStringConverter::Flag::ConvertInitialBom);
         QString s = dec(data);
         if (!s.isEmpty() && s[0] == QChar(0xFEFF)) s.remove(0, 1);
         return s;

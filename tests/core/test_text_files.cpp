@@ -1,4 +1,5 @@
 #include "Exceptions.h"
+#include "ArquivoPerfil.h"
 #include "TextFiles.h"
 
 #include <QDir>
@@ -59,6 +60,15 @@ TEST(TextFiles, SavesAnsiLinesAndReadsThemBack) {
     u.write(QByteArray("\xff\xfe[\0A\0]\0\r\0\n\0\xe7\0", 14));
     u.close();
     EXPECT_EQ(TextFiles::loadText(u.fileName()), QStringLiteral("[A]\r\nç"));
+
+    // Only the first U+FEFF is the byte-order mark; one after it is text.
+    for (const QByteArray& bom : {QByteArray("\xff\xfe\xff\xfex\0", 6), QByteArray("\xfe\xff\xfe\xff\0x", 6),
+                                  QByteArray("\xef\xbb\xbf\xef\xbb\xbfx")}) {
+        ASSERT_TRUE(u.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        u.write(bom);
+        u.close();
+        EXPECT_EQ(TextFiles::loadText(u.fileName()), QString(QChar(0xFEFF)) + QLatin1Char('x')) << bom.toHex().constData();
+    }
 }
 
 TEST(TextFiles, FailuresRaiseFileErrors) {
@@ -69,4 +79,11 @@ TEST(TextFiles, FailuresRaiseFileErrors) {
     } catch (const Exception& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("/nao/existe/x.ini")));
     }
+}
+
+// The settings-file reader gives back what it read, a second U+FEFF after the mark included.
+TEST(ArquivoPerfil, DevolveOQueLeu) {
+    for (const QByteArray& bytes : {QByteArray("\xfe\xff\xfe\xff\xfe\xff\0\r\0\n", 10), QByteArray("\xff\xfe\xff\xfe[\0A\0]\0\r\0\n\0", 14),
+                                    QByteArray("[A]\r\nk=\x81\x8d\r\n")})
+        EXPECT_EQ(TArquivoPerfil::DeBytes(bytes).Bytes(), bytes) << bytes.toHex().constData();
 }
