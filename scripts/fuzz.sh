@@ -3,6 +3,8 @@
 # its seed corpus. A crash, a failed check or a sanitizer report fails the run and
 # leaves the input that caused it in build/fuzz/artifacts/.
 # usage: scripts/fuzz.sh [seconds per target, default $QEL_FUZZ_SECONDS or 20]
+# With QEL_FUZZ_RUNS set, each target runs that many inputs from a fixed seed instead,
+# so that a run is repeatable (what scripts/test.sh does); longer random runs find more.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -20,9 +22,10 @@ for t in "${targets[@]}"; do
   work="$build/corpus/$t"
   mkdir -p "$work"
   [ -d "tests/fuzz/corpus/$t" ] && cp -n "tests/fuzz/corpus/$t"/* "$work"/ 2>/dev/null || true
-  echo "== fuzzing $t for ${seconds}s"
+  echo "== fuzzing $t (${QEL_FUZZ_RUNS:+$QEL_FUZZ_RUNS inputs}${QEL_FUZZ_RUNS:-${seconds}s})"
   bin=$(find "$build/tests/fuzz" -maxdepth 1 -name "$t" -type f)
-  if ! "$bin" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" "$work" \
+  if [ -n "${QEL_FUZZ_RUNS:-}" ]; then limit=(-runs="$QEL_FUZZ_RUNS" -seed=1); else limit=(-max_total_time="$seconds"); fi
+  if ! "$bin" "${limit[@]}" -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" "$work" \
        > "$build/$t.log" 2>&1; then
     tail -60 "$build/$t.log" >&2
     echo "fuzz: $t failed; the input is in $build/artifacts/" >&2

@@ -41,5 +41,5 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_sup
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure -j "${QEL_TEST_JOBS:-2}" "$@"
 
-# the readers of outside data under libFuzzer, briefly
-bash scripts/fuzz.sh "${QEL_FUZZ_SECONDS:-20}"
+# the readers of outside data under libFuzzer, briefly and repeatably
+QEL_FUZZ_RUNS=${QEL_FUZZ_RUNS:-30000} bash scripts/fuzz.sh
