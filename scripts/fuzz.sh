@@ -22,9 +22,12 @@ for t in "${targets[@]}"; do
   work="$build/corpus/$t"
   mkdir -p "$work"
   [ -d "tests/fuzz/corpus/$t" ] && cp -n "tests/fuzz/corpus/$t"/* "$work"/ 2>/dev/null || true
-  echo "== fuzzing $t (${QEL_FUZZ_RUNS:+$QEL_FUZZ_RUNS inputs}${QEL_FUZZ_RUNS:-${seconds}s})"
   bin=$(find "$build/tests/fuzz" -maxdepth 1 -name "$t" -type f)
-  if [ -n "${QEL_FUZZ_RUNS:-}" ]; then limit=(-runs="$QEL_FUZZ_RUNS" -seed=1); else limit=(-max_total_time="$seconds"); fi
+  if [ -n "${QEL_FUZZ_RUNS:-}" ]; then
+    limit=(-runs="$QEL_FUZZ_RUNS" -seed=1); echo "== fuzzing $t: $QEL_FUZZ_RUNS inputs"
+  else
+    limit=(-max_total_time="$seconds"); echo "== fuzzing $t for ${seconds}s"
+  fi
   if ! "$bin" "${limit[@]}" -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" "$work" \
        > "$build/$t.log" 2>&1; then
     tail -60 "$build/$t.log" >&2
