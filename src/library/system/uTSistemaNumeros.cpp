@@ -34,14 +34,20 @@ struct TDecimal {
     std::string Fracao;
 };
 
-// |pValor| correctly rounded to pSignificativos significant digits.
-TDecimal Decimal(double pValor, int pSignificativos) {
+// |pValor| correctly rounded to pSignificativos significant digits: the digits, and
+// the power of ten of the first one.
+int Digitos(double pValor, int pSignificativos, std::string& pDigitos) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*e", pSignificativos - 1, std::fabs(pValor));
     const std::string t(buf);
     const std::size_t e = t.find('e');
-    std::string digitos = t.substr(0, 1) + t.substr(2, e - 2);
-    const int pontos = std::stoi(t.substr(e + 1)) + 1;   // digits before the point
+    pDigitos = t.substr(0, 1) + t.substr(2, e - 2);
+    return std::stoi(t.substr(e + 1));
+}
+
+TDecimal Decimal(double pValor, int pSignificativos) {
+    std::string digitos;
+    const int pontos = Digitos(pValor, pSignificativos, digitos) + 1;   // digits before the point
     const int n = static_cast<int>(digitos.size());
     TDecimal d;
     if (pontos <= 0) {
@@ -93,8 +99,8 @@ double ParaDouble(const TDecimal& d, bool pNegativo) {
 // ---------------------------------------------------------------- format masks
 
 // One section of a number format mask: digit placeholders '0' and '#', the first '.'
-// as the decimal point, any ',' asking for thousands separators, quoted or other
-// characters as literals.
+// as the decimal point, any ',' asking for thousands separators, "E+" or "E-" with up
+// to four '0' for scientific notation, quoted or other characters as literals.
 struct TSecaoMascara {
     struct TItem {
         char Tipo;   // '0', '#' or 'L' (literal)
@@ -104,6 +110,9 @@ struct TSecaoMascara {
     std::vector<TItem> Fracao;    // after it
     bool TemPonto = false;
     bool Milhar = false;
+    QChar SinalExpoente;          // '+' or '-' in scientific notation, null otherwise
+    int DigitosExpoente = 0;
+    QString Sufixo;               // literals after the exponent
 };
 
 QStringList SecoesMascara(const QString& pMascara) {
@@ -127,6 +136,10 @@ TSecaoMascara LerSecao(const QString& pSecao) {
     TSecaoMascara s;
     auto itens = [&s]() -> std::vector<TSecaoMascara::TItem>& { return s.TemPonto ? s.Fracao : s.Inteiro; };
     auto literal = [&](const QString& t) {
+        if (!s.SinalExpoente.isNull()) {
+            s.Sufixo += t;
+            return;
+        }
         auto& v = itens();
         if (!v.empty() && v.back().Tipo == 'L')
             v.back().Literal += t;
@@ -135,7 +148,16 @@ TSecaoMascara LerSecao(const QString& pSecao) {
     };
     for (qsizetype i = 0; i < pSecao.size(); ++i) {
         const QChar c = pSecao[i];
-        if (c == u'0' || c == u'#') {
+        if (s.SinalExpoente.isNull() && (c == u'e' || c == u'E') && i + 1 < pSecao.size() &&
+            (pSecao[i + 1] == u'+' || pSecao[i + 1] == u'-')) {
+            s.SinalExpoente = pSecao[++i];
+            while (s.DigitosExpoente < 4 && i + 1 < pSecao.size() && pSecao[i + 1] == u'0') {
+                ++s.DigitosExpoente;
+                ++i;
+            }
+        } else if (!s.SinalExpoente.isNull() && c != u'"' && c != u'\'') {
+            literal(QString(c));
+        } else if (c == u'0' || c == u'#') {
             itens().push_back({static_cast<char>(c.unicode()), {}});
         } else if (c == u'.') {
             s.TemPonto = true;
@@ -156,6 +178,38 @@ std::size_t Marcadores(const std::vector<TSecaoMascara::TItem>& v) {
     std::size_t n = 0;
     for (const auto& it : v) n += it.Tipo != 'L';
     return n;
+}
+
+// Scientific notation: the value rounded half up to as many significant digits as the
+// section has placeholders, with as many before the point as there are placeholders
+// there; returns the exponent.
+int Cientifico(double pValor, const TSecaoMascara& s, TDecimal& d) {
+    const std::size_t nInt = Marcadores(s.Inteiro), n = nInt + Marcadores(s.Fracao);
+    std::string digitos;
+    int expoente = Digitos(pValor, 18, digitos);
+    if (pValor == 0) expoente = 0;
+    if (n < digitos.size()) {
+        const bool sobe = digitos[n] >= '5';
+        digitos.resize(n);
+        if (sobe) {
+            TDecimal t{digitos, {}};
+            Manter(t, 0, true);
+            if (t.Inteiro.size() > n) ++expoente;
+            digitos = t.Inteiro.substr(0, n);
+        }
+    } else {
+        digitos.resize(n, '0');
+    }
+    d.Inteiro = digitos.substr(0, nInt);
+    d.Fracao = digitos.substr(nInt);
+    const std::size_t nz = d.Inteiro.find_first_not_of('0');
+    d.Inteiro.erase(0, nz == std::string::npos ? d.Inteiro.size() : nz);
+    return pValor == 0 ? 0 : expoente - static_cast<int>(nInt) + 1;
+}
+
+QString TextoExpoente(const TSecaoMascara& s, int pExpoente) {
+    const QString sinal = pExpoente < 0 ? QStringLiteral("-") : (s.SinalExpoente == u'+' ? QStringLiteral("+") : QString());
+    return u'E' + sinal + QString::number(std::abs(pExpoente)).rightJustified(s.DigitosExpoente, u'0') + s.Sufixo;
 }
 
 // The rounded magnitude laid out in the section, pt_BR separators.
@@ -309,14 +363,23 @@ double TSistema::Arredondar(double aValor, const QString& aMask) {
     const QStringList secoes = SecoesMascara(aMask);
     const bool negativo = std::signbit(aValor);
     const bool secaoNegativa = negativo && secoes.size() > 1 && !secoes[1].isEmpty();
-    TSecaoMascara s = LerSecao(secaoNegativa ? secoes[1] : secoes[0]);
-    TDecimal d = Decimal(aValor, 18);
-    ArredondarMeioAcima(d, Marcadores(s.Fracao));
+    const TSecaoMascara s = LerSecao(secaoNegativa ? secoes[1] : secoes[0]);
+    TDecimal d;
+    int expoente = 0;
+    if (s.SinalExpoente.isNull()) {
+        d = Decimal(aValor, 18);
+        ArredondarMeioAcima(d, Marcadores(s.Fracao));
+    } else {
+        expoente = Cientifico(aValor, s, d);
+    }
+    auto formatar = [&](const TSecaoMascara& secao) {
+        return Formatar(secao, d) + (secao.SinalExpoente.isNull() ? QString() : TextoExpoente(secao, expoente));
+    };
     QString texto;
     if (Zero(d) && secoes.size() > 2 && !secoes[2].isEmpty()) {
-        texto = Formatar(LerSecao(secoes[2]), d);
+        texto = formatar(LerSecao(secoes[2]));
     } else {
-        texto = Formatar(s, d);
+        texto = formatar(s);
         if (negativo && !secaoNegativa && !Zero(d)) texto.prepend(u'-');
     }
     return LerFloatBrasil(texto);

@@ -54,6 +54,13 @@ TEST(Arredondar, RoundsTheEighteenDigitDecimalHalfAwayFromZero) {
         {-1.256, "0.00;-0.0", -1.3},
         {-1.25, "0.00;0.00", 1.25},   // the negative section carries no sign of its own
         {0.001, "0.00;-0.00;0", 0.0},
+        // scientific notation: as many significant digits as placeholders
+        {1234.5, "0.00E+00", 1230.0},    // "1,23E+03"
+        {0.000123456, "0.00E+00", 0.000123},
+        {9.996, "0.00E+00", 10.0},       // "1,00E+01"
+        {12345, "00.0E+0", 12300.0},     // "12,3E+3"
+        {-98765, "0.0E-0", -99000.0},    // "-9,9E4"
+        {0.0, "0.00E+00", 0.0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(testing::Message() << c.valor << " \"" << c.mascara << '"');
