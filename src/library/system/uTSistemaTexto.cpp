@@ -36,7 +36,7 @@ void Substituir(QString& s, std::initializer_list<std::pair<char16_t, char16_t>>
     for (const auto& [de, para] : trocas) s.replace(QChar(de), QChar(para));
 }
 
-const QString kSeparadoresDocumento = QStringLiteral(".-/ ");
+QString SeparadoresDocumento() { return QStringLiteral(".-/ "); }
 
 double ParaNumero(const QString& texto) {
     static const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
@@ -107,7 +107,7 @@ QString TSistema::FormatarCNPJ(const QString& aCNPJ) {
 }
 
 QString TSistema::ValidarDocumento(const QString& pValor, TACBrValTipoDocto pTipoDoc, const QString& pUF) {
-    const QString valor = RemoveChars(pValor, kSeparadoresDocumento);
+    const QString valor = RemoveChars(pValor, SeparadoresDocumento());
     QString prefixo;
     switch (pTipoDoc) {
     case docCPF: prefixo = QStringLiteral("Erro ao validar CPF, verifique!\r\n"); break;
@@ -122,7 +122,7 @@ QString TSistema::ValidarDocumento(const QString& pValor, TACBrValTipoDocto pTip
 }
 
 bool TSistema::ValidarDocumentoBoolean(const QString& pValor, TACBrValTipoDocto pTipoDoc, const QString& pUF) {
-    const QString valor = RemoveChars(pValor, kSeparadoresDocumento);
+    const QString valor = RemoveChars(pValor, SeparadoresDocumento());
     if (valor.isEmpty()) return false;
     switch (pTipoDoc) {
     case docCPF:

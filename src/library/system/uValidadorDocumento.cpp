@@ -64,7 +64,6 @@ int Mod11MenosDez(int soma) {
     return dv >= 10 ? dv - 10 : dv;
 }
 
-const QString kDigitoInvalido = QStringLiteral("Dígito verificador da Inscrição Estadual inválido");
 
 QString Tamanho(const QString& uf, const char* tamanhos) {
     return QStringLiteral("Inscrição Estadual de %1 deve ter %2 dígitos").arg(uf, QLatin1String(tamanhos));
@@ -74,7 +73,7 @@ QString Prefixo(const QString& uf, const char* prefixos) {
     return QStringLiteral("Inscrição Estadual de %1 deve começar com %2").arg(uf, QLatin1String(prefixos));
 }
 
-QString Confere(bool ok) { return ok ? QString() : kDigitoInvalido; }
+QString Confere(bool ok) { return ok ? QString() : QStringLiteral("Dígito verificador da Inscrição Estadual inválido"); }
 
 bool ComecaCom(const QString& s, std::initializer_list<const char*> prefixos) {
     for (const char* p : prefixos)
