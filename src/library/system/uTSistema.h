@@ -106,4 +106,40 @@ public:
     static QString CriptografiaNova(bool pCriptografar, const QString& pTexto);
 
     // ---- files, archives and version information (uTSistemaArquivos.cpp)
+    // Paths are Windows-form ("C:\Dorventa\exe\"). Folder arguments end with "\".
+
+    // Size in bytes; EFOpenError when the file cannot be opened.
+    static qint64 GetFileSize(const QString& pFileName);
+    // From the version resource: the build number (pBuild) or the product version as
+    // "1.0.24.03"; empty when there is no version resource. Never raises.
+    static QString GetFileVersion(const QString& FileName, bool pBuild);
+    // A value of the version resource's string table 040904E4, trimmed; empty when missing.
+    static QString GetQelInfo(const QString& pExeName, const QString& pProperty);
+    // Of the running executable, computed on first use: "QEL " + product version + " V" +
+    // build; the value "QelScript" as a whole number (0 when missing); "QelDesenvolvedor".
+    static QString VersaoSistema();
+    static int VersaoScript();
+    static QString Desenvolvedor();
+
+    // Every entry of the folder (not "." and ".."), each the folder and its name, ended by CR LF.
+    static QString GetListFilesForDirectory(const QString& pDirectory);
+    // Deletes the folder's files; what cannot be deleted stays, silently.
+    static void LimparPasta(const QString& pDestino);
+    // The parent folder with its trailing "\": "C:\a\b\c.txt" and "C:\a\b\" give "C:\a\".
+    static QString DiretorioAnterior(const QString& pDiretorio);
+    // Writes every entry of a pack file into the folder. An entry is written whole or not
+    // at all; a refused name, a damaged or truncated pack raise Exception.
+    static void DescompactarArquivoZIP(const QString& ArquivoZip, const QString& DiretorioDestino);
+    // A ZIP archive (Deflate) of the folder's files ("PASTA"), of one file ("ARQUIVO", named
+    // without ".FBK") or of a database backup ("BACKUP", named pNomeZip); its path, or empty
+    // for another pTipo. The sources are deleted only once the archive is written whole;
+    // on failure they stay and there is no archive.
+    static QString GerarZip(const QString& pTipo, const QString& pDiretorio, const QString& pNomeArquivo,
+                            const QString& pNomeZip);
+    // Loads a ".JPG"/".JPEG" or ".PNG" picture into pBMP and returns it; nullptr (pBMP
+    // unchanged) for another extension; Exception when the picture cannot be read.
+    static class QImage* TratarImagem(class QImage* pBMP, const QString& pFileName);
+    // Appends one record to "<executable>_PDV_log.txt" (Windows-1252, CR LF).
+    static void GravarLogPdv(int pUsuarioId, int pUsuarioEmpId, int pPdvFuncoesId, int pPdvId, int pPdvEmpId,
+                             const QString& pObs, double pValor);
 };
