@@ -212,8 +212,10 @@ std::optional<VersionResource> parseVersionInfo(const std::string& data, const s
     }
     if (const auto info = root->child("StringFileInfo")) {
         if (const auto table = info->child("040904E4")) {
-            for (const std::string& name : names)
+            for (const std::string& name : names) {
+                if (name.empty() || name.find('\\') != std::string::npos) continue;   // a value's name, not a path
                 if (const auto value = table->child(name)) r.strings[name] = value->textValue();
+            }
         }
     }
     return r;

@@ -349,6 +349,7 @@ public:
                      LOWORD(f->dwProductVersionLS)}};
         }
         for (const std::string& name : names) {
+            if (name.empty() || name.find('\\') != std::string::npos) continue;   // a value's name, not a path
             const std::wstring query = L"\\StringFileInfo\\040904E4\\" + wide(name);
             if (!VerQueryValueW(data.data(), query.c_str(), &value, &length) || !value) continue;
             const auto* text = static_cast<const wchar_t*>(value);

@@ -15,12 +15,13 @@ TEST(ContratoVersao, ProgramasDe64E32Bits) {
     for (const char* programa : {"versao.exe", "versao32.exe"}) {
         SCOPED_TRACE(programa);
         const auto v = platform::current().versionResource(
-            lado::ProgramaDeExemplo(programa), {"QelScript", "QelDesenvolvedor", "fileversion", "Vazio", "NaoExiste"});
+            lado::ProgramaDeExemplo(programa), {"QelScript", "QelDesenvolvedor", "fileversion", "Vazio", "NaoExiste", "", "Vazio\\X"});
         ASSERT_TRUE(v.has_value());
         ASSERT_TRUE(v->fixed.has_value());
         EXPECT_EQ(v->fixed->file, (Quatro{1, 0, 24, 103}));
         EXPECT_EQ(v->fixed->product, (Quatro{1, 0, 24, 3}));
-        // names ignore case; the Brazilian table listed first is not the one read
+        // names ignore case; the Brazilian table listed first is not the one read; a name
+        // is never a path into the resource
         EXPECT_EQ(v->strings, (Textos{{"QelScript", "57"},
                                       {"QelDesenvolvedor", "  Jo\xC3\xA3o Concei\xC3\xA7\xC3\xA3o \xE2\x82\xAC  "},
                                       {"fileversion", "1.0.24.103"},
