@@ -32,3 +32,4 @@ class EFOpenError : public EInOutError { using EInOutError::EInOutError; };
 class EResNotFound : public Exception { using Exception::Exception; };
 class EOSError : public Exception { using Exception::Exception; };
 class EDatabaseError : public Exception { using Exception::Exception; };
+class ERegistryException : public Exception { using Exception::Exception; };

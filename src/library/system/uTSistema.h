@@ -3,6 +3,7 @@
 // are implemented in separate units by concern (uTSistema*.cpp).
 #include "Currency.h"
 #include "Exceptions.h"
+#include "uTTipos.h"
 #include "uValidadorDocumento.h"
 
 #include <QDate>
@@ -104,6 +105,19 @@ public:
     // Hexadecimal text when pCriptografar, the restored text otherwise (EConvertError
     // for a text of two characters or less or a pair that is not hexadecimal).
     static QString CriptografiaNova(bool pCriptografar, const QString& pTexto);
+
+    // ---- screen state (uTSistemaTela.cpp)
+
+    // Remembers one field of a screen under HKEY_CURRENT_USER\DORVENTA_ERP\<screen>:
+    // ttcBool as a whole number (StrToBoolean: "V" is true), ttcString as text,
+    // ttcInteger as a whole number (a text that is not one raises EConvertError).
+    // Nothing is written when the key cannot be opened.
+    static void SalvarCampoRegistro(const QString& pNomeTela, const QString& pNomeCampo, const QString& pValorCampo,
+                                    TTipoCampo pTipoCampo);
+    // The stored field: "-1"/"0", the text, or the number in decimal; when missing
+    // "false", "" or "0"; "" when the key cannot be opened. A value stored with another
+    // type raises ERegistryException.
+    static QString CarregarCampoRegistro(const QString& pNomeTela, const QString& pNomeCampo, TTipoCampo pTipoCampo);
 
     // ---- files, archives and version information (uTSistemaArquivos.cpp)
     // Paths are Windows-form ("C:\Dorventa\exe\"). Folder arguments end with "\".
