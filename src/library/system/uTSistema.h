@@ -25,6 +25,21 @@ enum TModalResult : int {
     mrClose = 8, mrHelp = 9, mrTryAgain = 10, mrContinue = 11, mrAll = 12, mrNoToAll = 13, mrYesToAll = 14,
 };
 
+// Set by programs that run without a login: the identity getters then answer 1.
+extern bool UsarIdsFixos;
+
+// The current company code for screens that bind to it; one per process.
+class TInfoSS {
+public:
+    static TInfoSS& getInstancia();
+    int CodigoEmpresaAtual() const { return FIdempresa; }
+    void set_CodigoEmpresaAtual(int v) { FIdempresa = v; }
+
+private:
+    TInfoSS() = default;
+    int FIdempresa = 0;
+};
+
 class TSistema {
 public:
     TSistema() = delete;
@@ -118,6 +133,18 @@ public:
     // "false", "" or "0"; "" when the key cannot be opened. A value stored with another
     // type raises ERegistryException.
     static QString CarregarCampoRegistro(const QString& pNomeTela, const QString& pNomeCampo, TTipoCampo pTipoCampo);
+
+    // ---- current company and user (uTSistemaIdentidade.cpp)
+
+    // 1 when UsarIdsFixos; otherwise the current company's id, the current user's id and
+    // the user's company. Without a current company or user they raise a clear error.
+    static int getIdEmpresaAtual();
+    static int getIdUsuarioAtual();
+    static int getUsuarioEmpIdAtual();
+    static QString getTipoUsuario();
+    static QString getCnpjEmpresaAtual();
+    // The companies a multi-company user may see ("3,5,8", for an IN list), or empty.
+    static QString getIdMultiEmpresa();
 
     // ---- files, archives and version information (uTSistemaArquivos.cpp)
     // Paths are Windows-form ("C:\Dorventa\exe\"). Folder arguments end with "\".
