@@ -7,6 +7,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+
 #include <utility>
 
 TEST(TextFiles, Windows1252RoundTrip) {
@@ -86,4 +93,39 @@ TEST(ArquivoPerfil, DevolveOQueLeu) {
     for (const QByteArray& bytes : {QByteArray("\xfe\xff\xfe\xff\xfe\xff\0\r\0\n", 10), QByteArray("\xff\xfe\xff\xfe[\0A\0]\0\r\0\n\0", 14),
                                     QByteArray("[A]\r\nk=\x81\x8d\r\n")})
         EXPECT_EQ(TArquivoPerfil::DeBytes(bytes).Bytes(), bytes) << bytes.toHex().constData();
+}
+
+// A writer stopped short by the device reports the system's reason (the file-size limit
+// stands in for a full disk) and leaves the file it was replacing as it was.
+TEST(TextFiles, ShortWritesGiveTheSystemsReason) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("QEL.ini"));
+    const QString grande = QStringLiteral("x=").append(QString(150000, QLatin1Char('y')));
+    const std::pair<const char*, std::function<void()>> escritores[] = {
+        {"saveAnsiText", [&] { TextFiles::saveAnsiText(path, grande); }},
+        {"TArquivoPerfil", [&] {
+             TArquivoPerfil a;
+             a.Escrever(QStringLiteral("S"), QStringLiteral("x"), grande);
+             a.Salvar(path);
+         }},
+    };
+    for (const auto& [nome, escrever] : escritores) {
+        TextFiles::saveAnsiText(path, QStringLiteral("antigo"));
+        const auto anterior = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit antes{};
+        ::getrlimit(RLIMIT_FSIZE, &antes);
+        rlimit limite = antes;
+        limite.rlim_cur = 100000;
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+        QString erro;
+        try {
+            escrever();
+        } catch (const EFCreateError& e) {
+            erro = e.Message();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &antes);
+        std::signal(SIGXFSZ, anterior);
+        EXPECT_TRUE(erro.endsWith(QString::fromLocal8Bit(std::strerror(EFBIG)))) << nome << ": " << erro.toStdString();
+        EXPECT_EQ(TextFiles::loadText(path), QStringLiteral("antigo")) << nome;
+    }
 }
