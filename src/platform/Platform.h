@@ -141,6 +141,9 @@ public:
     virtual std::string windowsPath(const std::string& hostPath) = 0;
 
     // Machine and user.
+    // The machine's local IPv4 address: the first of an interface that is up and not
+    // the loopback, else "127.0.0.1".
+    virtual std::string localAddress() = 0;
     virtual std::string userName() = 0;
     virtual std::string computerName() = 0;
     virtual std::string executablePath() = 0;   // Windows-form path of the running program

@@ -146,6 +146,14 @@ public:
     // The companies a multi-company user may see ("3,5,8", for an IN list), or empty.
     static QString getIdMultiEmpresa();
 
+    // ---- machine (uTSistemaMaquina.cpp)
+
+    // The computer's NetBIOS name (at most 15 characters), the calling thread's user
+    // (at most 99, what a buffer of 100 holds) and the machine's local IPv4 address.
+    static QString BuscarNomeComputador();
+    static QString BuscarUsuarioComputador();
+    static QString BuscarIpComputador();
+
     // ---- files, archives and version information (uTSistemaArquivos.cpp)
     // Paths are Windows-form ("C:\Dorventa\exe\"). Folder arguments end with "\".
 

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
 #include <spawn.h>
@@ -492,6 +496,23 @@ std::unique_ptr<ShellLink> PosixPlatform::createShellLink() { return std::make_u
 
 std::optional<std::string> PosixPlatform::programResource(const std::string& name) {
     return resourceFromProvider(name);
+}
+
+std::string PosixPlatform::localAddress() {
+    std::string found = "127.0.0.1";
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return found;
+    for (const ifaddrs* i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+        if (!(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK)) continue;
+        char text[INET_ADDRSTRLEN] = {};
+        if (::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text)) {
+            found = text;
+            break;
+        }
+    }
+    ::freeifaddrs(list);
+    return found;
 }
 
 std::string PosixPlatform::userName() {

@@ -35,6 +35,7 @@ public:
                                                    const std::vector<std::string>& names) override;
     std::string hostPath(const std::string& path) override;
     std::string windowsPath(const std::string& hostPath) override;
+    std::string localAddress() override;
     std::string userName() override;
     std::string computerName() override;
     std::string executablePath() override;

@@ -5,6 +5,9 @@
 #endif
 #include "Platform.h"
 
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <iphlpapi.h>
 #include <windows.h>
 #include <objidl.h>
 #include <shellapi.h>
@@ -362,6 +365,33 @@ public:
 
     std::string hostPath(const std::string& path) override { return path; }
     std::string windowsPath(const std::string& hostPath) override { return hostPath; }
+
+    std::string localAddress() override {
+        ULONG size = 16384;
+        std::vector<unsigned char> buf(size);
+        auto* list = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buf.data());
+        ULONG r = GetAdaptersAddresses(AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
+                                       nullptr, list, &size);
+        if (r == ERROR_BUFFER_OVERFLOW) {
+            buf.resize(size);
+            list = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buf.data());
+            r = GetAdaptersAddresses(AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
+                                     nullptr, list, &size);
+        }
+        if (r != NO_ERROR) return "127.0.0.1";
+        for (const IP_ADAPTER_ADDRESSES* a = list; a; a = a->Next) {
+            if (a->OperStatus != IfOperStatusUp || a->IfType == IF_TYPE_SOFTWARE_LOOPBACK) continue;
+            for (const IP_ADAPTER_UNICAST_ADDRESS* u = a->FirstUnicastAddress; u; u = u->Next) {
+                const auto* in = reinterpret_cast<const sockaddr_in*>(u->Address.lpSockaddr);
+                if (in->sin_family != AF_INET) continue;
+                const unsigned char* b = reinterpret_cast<const unsigned char*>(&in->sin_addr);
+                if (b[0] == 127) continue;
+                return std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." +
+                       std::to_string(b[3]);
+            }
+        }
+        return "127.0.0.1";
+    }
 
     std::string userName() override {
         wchar_t buf[257];

@@ -66,6 +66,7 @@ public:
     }
     std::string hostPath(const std::string& p) override { return FNativa->hostPath(p); }
     std::string windowsPath(const std::string& p) override { return FNativa->windowsPath(p); }
+    std::string localAddress() override { return FNativa->localAddress(); }
     std::string userName() override { return FUsuario; }
     std::string computerName() override { return FNativa->computerName(); }
     std::string executablePath() override { return FExecutavel; }
