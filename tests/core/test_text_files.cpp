@@ -1,5 +1,6 @@
 #include "Exceptions.h"
 #include "ArquivoPerfil.h"
+#include "LimiteTamanhoArquivo.h"
 #include "TextFiles.h"
 
 #include <QDir>
@@ -7,10 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <functional>
 
@@ -111,20 +109,13 @@ TEST(TextFiles, ShortWritesGiveTheSystemsReason) {
     };
     for (const auto& [nome, escrever] : escritores) {
         TextFiles::saveAnsiText(path, QStringLiteral("antigo"));
-        const auto anterior = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit antes{};
-        ::getrlimit(RLIMIT_FSIZE, &antes);
-        rlimit limite = antes;
-        limite.rlim_cur = 100000;
-        ::setrlimit(RLIMIT_FSIZE, &limite);
         QString erro;
         try {
+            TLimiteTamanhoArquivo limite(100000);
             escrever();
         } catch (const EFCreateError& e) {
             erro = e.Message();
         }
-        ::setrlimit(RLIMIT_FSIZE, &antes);
-        std::signal(SIGXFSZ, anterior);
         EXPECT_TRUE(erro.endsWith(QString::fromLocal8Bit(std::strerror(EFBIG)))) << nome << ": " << erro.toStdString();
         EXPECT_EQ(TextFiles::loadText(path), QStringLiteral("antigo")) << nome;
     }

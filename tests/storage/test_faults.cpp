@@ -1,5 +1,6 @@
 // Downloads through a loopback server that misbehaves: the destination file is
 // either the whole, checked object or exactly what it was before.
+#include "LimiteTamanhoArquivo.h"
 #include "StorageSupport.h"
 #include "uDmAmazon.h"
 
@@ -167,20 +168,13 @@ TEST_F(Falhas, FullDiskLeavesTheDestinationAsItWas) {
     GravarArquivo(Destino(), kAntigo);
     // Files may not grow beyond 100,000 bytes while the download runs: writes fail as on
     // a full disk, the one that crosses the limit short (not on a block boundary).
-    const auto anterior = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit antes{};
-    ::getrlimit(RLIMIT_FSIZE, &antes);
-    rlimit limite = antes;
-    limite.rlim_cur = 100000;
-    ::setrlimit(RLIMIT_FSIZE, &limite);
     QString erro;
     try {
+        TLimiteTamanhoArquivo limite(100000);
         FDm->DownloadObjectV2(QStringLiteral("pasta"), QStringLiteral("arquivo.bin"), Destino());
     } catch (const Exception& e) {
         erro = e.Message();
     }
-    ::setrlimit(RLIMIT_FSIZE, &antes);
-    std::signal(SIGXFSZ, anterior);
     // The system's own reason, not "Unknown error".
     EXPECT_EQ(erro, QStringLiteral("Error MessageErro ao gravar os dados recebidos: ") +
                         QString::fromLocal8Bit(std::strerror(EFBIG)));
