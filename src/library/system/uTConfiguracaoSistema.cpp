@@ -199,6 +199,8 @@ struct TConfiguracaoTabela {
             {TSecao::Fixa, "PRODUTO", "qel_api_alterar_info", &C::F_qel_api_alterar_info, false},
             {TSecao::Fixa, "PRODUTO", "caminho_busca_preco", &C::F_caminho_busca_preco, QString()},
             {TSecao::Fixa, "RANKING", "agrupar_empresas", &C::F_agrupar_empresas, false},
+            // the payment gateway whose addresses the busy notice downloads as QR images
+            {TSecao::Fixa, "PIX", "host_gateway", &C::F_pix_host_gateway, QString()},
         };
         return itens;
     }

@@ -51,6 +51,17 @@ public:
     static std::uint16_t QELMensagem(const QString& Msg, TMsgDlgType AType, TMsgDlgButtons AButtons,
                                      int IndiceHelp, int DefButtons, bool Portugues);
 
+    // ---- confirmation and input box (uTSistemaDialogos.cpp)
+
+    // The large confirmation window; true when the user confirmed. With
+    // pUsarTimerConfirmar, Confirmar is held back for five seconds.
+    static bool QELConfirmacao(const QString& pTitulo, const QString& pTexto, bool pUsarTimerConfirmar);
+    // One value typed into the field-entry window, with the touch keyboard (numeric
+    // pad or standard layout) when pTecladoNumerico and a masked field when pSenha.
+    // True when the user pressed OK; pValorRetorno gets the typed text in every case.
+    static bool QELImputBox(const QString& pTitulo, const QString& pLabel, const QString& pValorDefault,
+                            QString& pValorRetorno, bool pTecladoNumerico, bool pPadraoNumPad, bool pSenha);
+
     // ---- text and document utilities (uTSistemaTexto.cpp)
     static QString RemoveNumeros(const QString& aString);
     // Trims blanks and control characters at both ends, then drops every character of aChars.

@@ -1,14 +1,10 @@
 // TSistema: the message box.
+#include "uTExibidor.h"
 #include "uTMensagem.h"
 
 #include <QCoreApplication>
 
 namespace {
-
-IExibidorMensagem*& Exibidor() {
-    static IExibidorMensagem* exibidor = nullptr;
-    return exibidor;
-}
 
 struct TBotaoPlataforma {
     TMsgDlgBtn botao;
@@ -29,8 +25,8 @@ const TBotaoPlataforma kBotoes[] = {
 
 } // namespace
 
-void set_ExibidorMensagem(IExibidorMensagem* pExibidor) { Exibidor() = pExibidor; }
-IExibidorMensagem* ExibidorMensagem() { return Exibidor(); }
+void set_ExibidorMensagem(IExibidorMensagem* pExibidor) { TExibidorInstalado<IExibidorMensagem>::Instalar(pExibidor); }
+IExibidorMensagem* ExibidorMensagem() { return TExibidorInstalado<IExibidorMensagem>::Atual(); }
 
 TDialogoMensagem MontarDialogoMensagem(const QString& Msg, TMsgDlgType AType, TMsgDlgButtons AButtons,
                                        int IndiceHelp, int DefButtons, bool Portugues) {
@@ -82,7 +78,7 @@ TDialogoMensagem MontarDialogoMensagem(const QString& Msg, TMsgDlgType AType, TM
 
 std::uint16_t TSistema::QELMensagem(const QString& Msg, TMsgDlgType AType, TMsgDlgButtons AButtons, int IndiceHelp,
                                     int DefButtons, bool Portugues) {
-    IExibidorMensagem* exibidor = Exibidor();
+    IExibidorMensagem* exibidor = ExibidorMensagem();
     if (!exibidor) return mrNone;
     const TDialogoMensagem d = MontarDialogoMensagem(Msg, AType, AButtons, IndiceHelp, DefButtons, Portugues);
     return static_cast<std::uint16_t>(exibidor->Exibir(d));

@@ -187,7 +187,7 @@ TEST_F(ConfiguracaoTeste, NovoArquivoNaOrdemDaTabelaEChavesAlheiasFicam) {
         }
     }
     EXPECT_EQ(secoes, (QStringList{"[PDV]", "[tecnico]", "[SISTEMA]", "[PEDIDO]", "[UMOVME]", "[Log de Erros]",
-                                   "[PAINEL SENHA]", "[BACKUP]", "[QEL FOOD]", "[QEL MOBILE]", "[PRODUTO]", "[RANKING]"}));
+                                   "[PAINEL SENHA]", "[BACKUP]", "[QEL FOOD]", "[QEL MOBILE]", "[PRODUTO]", "[RANKING]", "[PIX]"}));
     const QStringList esperadas = {
         "chave_de_outro_programa", "pdv_id", "pdv_emp_id", "pdv_descricao", "pdv_impressora_modelo",
         "pdv_impressora_porta", "pdv_impressora_velocidade", "pdv_impressora_pasta", "pdv_impressora_imprime_logo",
@@ -202,7 +202,7 @@ TEST_F(ConfiguracaoTeste, NovoArquivoNaOrdemDaTabelaEChavesAlheiasFicam) {
         "backup_automatico", "qtd_backups", "diario", "qel_food_quantidade_vias", "qel_food_menus",
         "qel_food_enviar_composicao", "qel_mobile_deposito_id", "qel_mobile_porta", "data_export_qel_api",
         "qel_api_validar_ean", "qel_api_exportar", "qel_api_substituir_item", "qel_api_alterar_info",
-        "caminho_busca_preco", "agrupar_empresas"};
+        "caminho_busca_preco", "agrupar_empresas", "host_gateway"};
     EXPECT_EQ(chaves, esperadas);
     const QString texto = TextFiles::fromWindows1252(Ler());
     EXPECT_TRUE(texto.contains(QLatin1String("pdv_usa_sem_impressora=1\r\n")));
