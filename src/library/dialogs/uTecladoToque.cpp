@@ -13,23 +13,23 @@ namespace {
 
 using Linha = std::vector<std::tuple<const char*, int, const char*, int>>;
 
-// name, key, character, width in quarter keys
+// name, key (-1 for a gap), character, width in quarter keys; rows of 60 quarters
 const std::vector<Linha>& Standard() {
     static const std::vector<Linha> linhas = {
         {{"1", 0, "1", 4}, {"2", 0, "2", 4}, {"3", 0, "3", 4}, {"4", 0, "4", 4}, {"5", 0, "5", 4}, {"6", 0, "6", 4},
          {"7", 0, "7", 4}, {"8", 0, "8", 4}, {"9", 0, "9", 4}, {"0", 0, "0", 4}, {"-", 0, "-", 4}, {"=", 0, "=", 4},
-         {"Bksp", Qt::Key_Backspace, "", 8}},
+         {"Bksp", Qt::Key_Backspace, "", 12}},
         {{"Tab", Qt::Key_Tab, "", 6}, {"q", 0, "q", 4}, {"w", 0, "w", 4}, {"e", 0, "e", 4}, {"r", 0, "r", 4},
          {"t", 0, "t", 4}, {"y", 0, "y", 4}, {"u", 0, "u", 4}, {"i", 0, "i", 4}, {"o", 0, "o", 4}, {"p", 0, "p", 4},
          {"@", 0, "@", 4}, {"/", 0, "/", 4}, {"\\", 0, "\\", 6}},
         {{"Del", Qt::Key_Delete, "", 7}, {"a", 0, "a", 4}, {"s", 0, "s", 4}, {"d", 0, "d", 4}, {"f", 0, "f", 4},
          {"g", 0, "g", 4}, {"h", 0, "h", 4}, {"j", 0, "j", 4}, {"k", 0, "k", 4}, {"l", 0, "l", 4},
          {"ç", 0, "ç", 4}, {";", 0, ";", 4}, {"Enter", Qt::Key_Return, "", 9}},
-        {{"Shift", Qt::Key_Shift, "", 9}, {"z", 0, "z", 4}, {"x", 0, "x", 4}, {"c", 0, "c", 4}, {"v", 0, "v", 4},
+        {{"Shift", Qt::Key_Shift, "", 8}, {"z", 0, "z", 4}, {"x", 0, "x", 4}, {"c", 0, "c", 4}, {"v", 0, "v", 4},
          {"b", 0, "b", 4}, {"n", 0, "n", 4}, {"m", 0, "m", 4}, {",", 0, ",", 4}, {".", 0, ".", 4},
-         {"Left", Qt::Key_Left, "", 5}, {"Right", Qt::Key_Right, "", 5}, {"Home", Qt::Key_Home, "", 4},
+         {"Left", Qt::Key_Left, "", 4}, {"Right", Qt::Key_Right, "", 4}, {"Home", Qt::Key_Home, "", 4},
          {"End", Qt::Key_End, "", 4}},
-        {{"Space", Qt::Key_Space, " ", 40}},
+        {{"", -1, "", 10}, {"Space", Qt::Key_Space, " ", 40}},
     };
     return linhas;
 }
@@ -47,7 +47,8 @@ const std::vector<Linha>& NumPad() {
 QString Legenda(const char* nome, const char* texto, bool shift) {
     if (*texto == 0) {
         static const std::pair<const char*, const char*> kSimbolos[] = {
-            {"Bksp", "⌫"}, {"Left", "←"}, {"Right", "→"}, {"Shift", "⇧ Shift"}, {"Enter", "Enter ↵"}, {"Space", " "}};
+            {"Bksp", "⌫"}, {"Left", "←"}, {"Right", "→"}, {"Home", "⇤"}, {"End", "⇥"},
+            {"Shift", "⇧ Shift"}, {"Enter", "Enter ↵"}, {"Space", " "}};
         for (const auto& [n, s] : kSimbolos)
             if (qstrcmp(n, nome) == 0) return QString::fromUtf8(s);
         return QString::fromUtf8(nome);
@@ -87,13 +88,19 @@ void TTecladoToque::Montar() {
     for (const Linha& l : linhas) {
         int coluna = 0;
         for (const auto& [nome, key, texto, colunas] : l) {
+            if (key < 0) {   // a gap
+                coluna += colunas;
+                continue;
+            }
             auto* botao = new QToolButton(FTeclas);
             botao->setObjectName(QStringLiteral("tecla_") + QString::fromUtf8(nome));
             botao->setFocusPolicy(Qt::NoFocus);
             botao->setText(Legenda(nome, texto, FShift));
-            botao->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+            // widths follow the key sizes of the layout, not the captions
+            botao->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
             QFont f = botao->font();
-            f.setPixelSize(numPad ? 22 : 15);
+            // digits large on the pad; words (Enter, Shift, …) at the standard size
+            f.setPixelSize(numPad && *texto ? 22 : 15);
             f.setBold(true);
             botao->setFont(f);
             const TTecla tecla{nome, key, texto, colunas};

@@ -29,28 +29,6 @@ IJanelaCarregar* JanelaExistente() {
     return janela && janela->Existe() ? janela : nullptr;
 }
 
-int ValorHex(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9') return u - u'0';
-    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
-    return -1;
-}
-
-// Two digits per byte; an odd last digit is left out.
-QByteArray DecodificarHex(const QString& pDigitos) {
-    QByteArray bytes;
-    bytes.reserve(pDigitos.size() / 2);
-    for (qsizetype i = 0; i + 1 < pDigitos.size(); i += 2) {
-        const int alto = ValorHex(pDigitos[i]);
-        const int baixo = ValorHex(pDigitos[i + 1]);
-        if (alto < 0 || baixo < 0)
-            throw EConvertError(QStringLiteral("Caractere não hexadecimal na posição %1 da imagem do QR code").arg(i + (alto < 0 ? 1 : 2)));
-        bytes.append(static_cast<char>(alto * 16 + baixo));
-    }
-    return bytes;
-}
-
 void GravarArquivo(const QString& pCaminho, const QByteArray& pDados) {
     QFile arquivo(pCaminho);
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(pDados) != pDados.size() || !arquivo.flush())
@@ -59,23 +37,19 @@ void GravarArquivo(const QString& pCaminho, const QByteArray& pDados) {
 
 // Produces the picture file from the text; returns the format it is in.
 const char* ProduzirArquivo(const QString& pTexto, const QString& pCaminho) {
-    if (pTexto.contains(QStringLiteral("QRCODE\";\""))) {
-        QString digitos = pTexto;
-        digitos.remove(QLatin1Char('"')).remove(QStringLiteral("QRCODE;")).remove(QStringLiteral("\r\n"));
-        const qsizetype fim = digitos.indexOf(QLatin1Char(';'));
-        if (fim >= 0) digitos.truncate(fim);
-        GravarArquivo(pCaminho, DecodificarHex(digitos));
+    const TTextoQRCode lido = LerTextoQRCode(pTexto, ConfiguracaoSistema().pix_host_gateway().trimmed());
+    switch (lido.Origem) {
+    case TTextoQRCode::tqImagemPng:
+        GravarArquivo(pCaminho, lido.Png);
         return "PNG";
-    }
-    const QString host = ConfiguracaoSistema().pix_host_gateway().trimmed();
-    if (!host.isEmpty() && pTexto.contains(host)) {
+    case TTextoQRCode::tqEndereco:
         // as with the system's URL download, the outcome is not examined: no file, no picture
-        BaixarUrlParaArquivo(pTexto, pCaminho);
+        BaixarUrlParaArquivo(lido.Texto, pCaminho);
         return "PNG";
+    case TTextoQRCode::tqPayload:
+        break;
     }
-    QString payload = pTexto;
-    payload = payload.remove(QStringLiteral("QRCODE=")).trimmed();
-    const QImage imagem = GerarImagemQRCode(payload, 4);
+    const QImage imagem = GerarImagemQRCode(lido.Texto, 4);
     // a Windows bitmap under the .png name, as the payment screens expect to find it
     if (!imagem.save(pCaminho, "BMP"))
         throw EFCreateError(QStringLiteral("Não foi possível gravar %1").arg(pCaminho));
