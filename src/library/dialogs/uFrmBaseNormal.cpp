@@ -1,6 +1,7 @@
 #include "uFrmBaseNormal.h"
 
 #include <QKeyEvent>
+#include <QScreen>
 
 TfmBaseNormal::TfmBaseNormal(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fmBaseNormal"));
@@ -24,4 +25,11 @@ void TfmBaseNormal::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TfmBaseNormal::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (FCentrada) return;
+    FCentrada = true;
+    if (QScreen* tela = screen()) move(tela->availableGeometry().center() - rect().center());
 }

@@ -25,7 +25,10 @@ public:
 protected:
     // Esc closes the window.
     void keyPressEvent(QKeyEvent* event) override;
+    // Centred on the screen when first shown.
+    void showEvent(QShowEvent* event) override;
 
 private:
     TEstilo FEstiloPadrao;
+    bool FCentrada = false;
 };
