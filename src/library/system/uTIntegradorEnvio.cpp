@@ -31,7 +31,9 @@ QString TIntegradorEnvio::ValorParametroSQL(const TFDParam& pParam) {
         const QVariant v = pParam.Value();
         switch (pParam.DataType()) {
         case ftString: case ftWideString:
-            literal = QLatin1Char('\'') + pParam.AsString().remove(QLatin1Char('\'')) + QLatin1Char('\'');
+            // doubled, so that the replayed row keeps the text as it was written
+            literal = QLatin1Char('\'') + pParam.AsString().replace(QLatin1Char('\''), QLatin1String("''")) +
+                      QLatin1Char('\'');
             break;
         case ftInteger:
             literal = QString::number(v.toInt());
@@ -43,7 +45,7 @@ QString TIntegradorEnvio::ValorParametroSQL(const TFDParam& pParam) {
             literal = QString::number(v.toDouble(), 'g', 15).replace(QLatin1Char(','), QLatin1Char('.'));
             break;
         case ftDate:
-            literal = QLatin1Char('\'') + pParam.AsDate().toString(QStringLiteral("MM/dd/yy")) + QLatin1Char('\'');
+            literal = QLatin1Char('\'') + pParam.AsDate().toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char('\'');
             break;
         case ftTime: {
             const QTime t = v.typeId() == QMetaType::QDateTime ? v.toDateTime().time() : v.toTime();
@@ -51,7 +53,7 @@ QString TIntegradorEnvio::ValorParametroSQL(const TFDParam& pParam) {
             break;
         }
         case ftDateTime: case ftTimeStamp:
-            literal = QLatin1Char('\'') + pParam.AsDateTime().toString(QStringLiteral("MM/dd/yy HH:mm:ss")) +
+            literal = QLatin1Char('\'') + pParam.AsDateTime().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")) +
                       QLatin1Char('\'');
             break;
         case ftBlob: {

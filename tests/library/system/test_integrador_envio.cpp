@@ -8,17 +8,6 @@
 
 namespace {
 
-class TEmpresaTeste : public IEmpresaAtual {
-public:
-    TEmpresaTeste(int id, bool integrador) : FId(id), FIntegrador(integrador) {}
-    int empresa_id() const override { return FId; }
-    QString cnpj() const override { return QStringLiteral("11222333000181"); }
-    bool utilizaIntegrador() const override { return FIntegrador; }
-    void CarregarEmpresaSelecionada() override {}
-    int FId;
-    bool FIntegrador;
-};
-
 TEST(MontarSQLEnvio, ExemploDaTabelaDePrecos) {
     TFDQuery q;
     q.SQL().Add(QStringLiteral(" UPDATE TABELA_PRECO SET "));
@@ -33,7 +22,7 @@ TEST(MontarSQLEnvio, ExemploDaTabelaDePrecos) {
     q.ParamByName(QStringLiteral("PERCENTUAL")).set_AsFloat(10.5);
     EXPECT_EQ(TIntegradorEnvio::MontarSQLEnvio(q),
               QStringLiteral(" UPDATE TABELA_PRECO SET  \r\n"
-                             " TABELA_PRECO_ID = 5,  DESCRICAO = 'DÁvila (promo, 2)',  EMPRESA_ID = NULL,  \r\n"
+                             " TABELA_PRECO_ID = 5,  DESCRICAO = 'D''Ávila (promo, 2)',  EMPRESA_ID = NULL,  \r\n"
                              " STATUS = 'ATIVO',  DIA_SEMANA = 2 ,  PERCENTUAL = 10.5,  \r\n"
                              " WHERE TABELA_PRECO.TABELA_PRECO_ID = 5 \r\n "));
     EXPECT_EQ(TIntegradorEnvio::ProcurarTabela(q), QStringLiteral("TABELA_PRECO"));
@@ -53,7 +42,7 @@ TEST(MontarSQLEnvio, ReturningCortadoELiterais) {
     // H never bound
     const QString sql = TIntegradorEnvio::MontarSQLEnvio(q);
     EXPECT_EQ(sql, QStringLiteral("INSERT INTO X (A ,  B ,  C ,  D ,  E ,  F ,  G ,  H )  VALUES "
-                                  "('10/01/24',  '10/01/24 21:07:09',  '08:05:00',  NULL,  True,  '',  'it''s',  NULL)  \r\n "));
+                                  "('10/01/2024',  '10/01/2024 21:07:09',  '08:05:00',  NULL,  True,  '',  'it''s',  NULL)  \r\n "));
     EXPECT_FALSE(sql.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive));
 }
 
