@@ -139,6 +139,8 @@ struct TConfiguracaoTabela {
             {TSecao::Fixa, "SISTEMA", "bd_senha", &C::F_sistema_bd_senha, QString(), true},
             {TSecao::Fixa, "SISTEMA", "bd_usuario", &C::F_sistema_bd_usuario, QString()},
             {TSecao::Fixa, "SISTEMA", "pasta_Script", &C::F_sistema_pasta_Script, QString()},
+            // the installation's secret key (uTChaveInstalacao), the same on every machine
+            {TSecao::Fixa, "SISTEMA", "chave_instalacao", &C::F_sistema_chave_instalacao, QString(), true},
             {TSecao::Fixa, "PDV", "pdv_id", &C::F_pdv_id, 0},
             {TSecao::Fixa, "PDV", "pdv_emp_id", &C::F_pdv_emp_id, 0},
             {TSecao::Fixa, "PDV", "pdv_descricao", &C::F_pdv_descricao, QString()},

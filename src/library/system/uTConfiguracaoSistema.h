@@ -31,8 +31,8 @@
     X(int, qel_food_quantidade_vias) X(QString, qel_food_menus) X(bool, qel_food_enviar_composicao)        \
     X(int, qel_mobile_deposito_id) X(QString, qel_mobile_porta) X(QDate, data_export_qel_api)              \
     X(bool, qel_api_validar_ean) X(bool, qel_api_exportar) X(bool, qel_api_substituir_item)                \
-    X(bool, qel_api_alterar_info) X(QString, caminho_busca_preco) X(bool, agrupar_empresas)         \
-    X(QString, pix_host_gateway)
+    X(bool, qel_api_alterar_info) X(QString, caminho_busca_preco) X(bool, agrupar_empresas)               \
+    X(QString, pix_host_gateway) X(QString, sistema_chave_instalacao)
 
 // A secret of the file that carries the protection's header but cannot be opened on
 // this machine (a file copied from another one, or a changed machine identity). The

@@ -196,7 +196,7 @@ TEST_F(ConfiguracaoTeste, NovoArquivoNaOrdemDaTabelaEChavesAlheiasFicam) {
         "pdv_id_fila_impressao", "pdv_emp_id_fila_impressao", "pdv_tef_cnpj_software_house", "pdv_tef_cnpj_sistema",
         "bd_servidor", "ultimo_login", "ultimo_login_senha", "ultimo_sistema", "usa_certificado",
         "usa_produto_fornecedor", "terminal_id", "terminal_emp_id", "bd_endereco", "bd_senha", "bd_usuario",
-        "pasta_Script", "pedido_resumido_principal", "permite_encerrar_pedido_aberto", "tempo_envio", "cfop_produto",
+        "pasta_Script", "chave_instalacao", "pedido_resumido_principal", "permite_encerrar_pedido_aberto", "tempo_envio", "cfop_produto",
         "envia_documento", "exportar_dados", "cfop_aprazo", "cfop_avista", "serie_id", "gravar_log", "enviar_email",
         "email_destinatarios", "direcao", "caminho_video", "intervalo_timer", "s3", "banco_dados",
         "backup_automatico", "qtd_backups", "diario", "qel_food_quantidade_vias", "qel_food_menus",
@@ -234,6 +234,7 @@ TEST_F(ConfiguracaoTeste, AlterarRegistroProtegeOsSegredos) {
         const char* chave;
         QString (TConfiguracaoSistema::*ler)() const;
     } casos[] = {{"SISTEMA", "bd_senha", &TConfiguracaoSistema::sistema_bd_senha},
+                 {"SISTEMA", "chave_instalacao", &TConfiguracaoSistema::sistema_chave_instalacao},
                  {"PDV", "pdv_nfc_token", &TConfiguracaoSistema::pdv_nfc_token},
                  {"tecnico", "ultimo_login_senha", &TConfiguracaoSistema::ultimo_login_senha}};
     for (const auto& c : casos) {
