@@ -4,6 +4,7 @@
 // executable path and user name a test chooses.
 #include "Platform.h"
 #include "uFDQuery.h"
+#include "uTSistemaAtual.h"
 
 #include <QString>
 
@@ -34,6 +35,18 @@ public:
 
 private:
     QString FArquivo;
+};
+
+// A current company whose id and integrator flag a test chooses.
+class TEmpresaTeste : public IEmpresaAtual {
+public:
+    TEmpresaTeste(int pId, bool pIntegrador) : FId(pId), FIntegrador(pIntegrador) {}
+    int empresa_id() const override { return FId; }
+    QString cnpj() const override { return QStringLiteral("11222333000181"); }
+    bool utilizaIntegrador() const override { return FIntegrador; }
+    void CarregarEmpresaSelecionada() override {}
+    int FId;
+    bool FIntegrador;
 };
 
 // The native layer with a chosen executable path and user name.
