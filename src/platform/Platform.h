@@ -27,6 +27,20 @@ enum ProcessorArchitecture : std::uint16_t {
 
 enum class SpecialFolder { Desktop, Windows };
 
+// Window show commands as ShowWindow numbers them.
+inline constexpr int kShowHide = 0;
+inline constexpr int kShowNormal = 1;
+inline constexpr int kShowMinimized = 2;
+inline constexpr int kShowMaximized = 3;
+
+// One entry of a process snapshot. exeName is the name the system lists: the file name
+// on Windows; on POSIX the Windows-form path of the program ("Z:\usr\bin\sleep"), or
+// for a Windows program running under Wine its Windows path ("C:\windows\notepad.exe").
+struct ProcessEntry {
+    std::uint32_t pid = 0;
+    std::string exeName;
+};
+
 // A started process. exitCode() is kStillActive while it runs.
 class Process {
 public:
@@ -107,6 +121,25 @@ public:
     virtual std::unique_ptr<Process> shellExecute(const std::string& file, const std::string& parameters) = 0;
     // Shell execution with a verb ("runas"), hidden, not waited for; false when it fails to start.
     virtual bool shellExecuteNoWait(const std::string& verb, const std::string& file) = 0;
+    // Opens a file or program with the shell's default action, without parameters, in the
+    // window state showCommand (kShow*); not waited for; false when it cannot start. With
+    // keepStorageSettings the program gets this process's whole environment (for a new
+    // copy of the running program).
+    virtual bool shellOpen(const std::string& file, int showCommand, bool keepStorageSettings) = 0;
+
+    // Processes.
+    // The running processes in the system's order (ended ones not waited for are not listed).
+    virtual std::vector<ProcessEntry> processes() = 0;
+    // Ends the process at once: TerminateProcess with exit code 0; SIGKILL on POSIX, where
+    // the calling process itself ends with exit code 0. false when it cannot be ended.
+    virtual bool terminateProcess(std::uint32_t pid) = 0;
+    // Hands the process's unused memory back to the system (the working set trimmed;
+    // on POSIX the free heap released). false when the system refuses.
+    virtual bool trimWorkingSet() = 0;
+    // True while the key of the virtual-key code (VK_*) is down, as the system sees the
+    // keyboard and mouse now: GetAsyncKeyState on Windows; on POSIX the X server's key
+    // map and pointer buttons, false without a display.
+    virtual bool keyIsDown(std::uint16_t virtualKey) = 0;
 
     // Files and folders. A path Windows would refuse (see pathError) names nothing:
     // tests for it are false and operations on it fail.

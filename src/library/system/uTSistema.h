@@ -165,6 +165,36 @@ public:
     static QString BuscarUsuarioComputador();
     static QString BuscarIpComputador();
 
+    // ---- processes and programs (uTSistemaProcessos.cpp)
+
+    // True when a running process's program has that file name, or that whole name
+    // (letters a-z compared without case).
+    static bool ProcessoAberto(const QString& pNomePreocesso);
+    // Ends every process that matches as ProcessoAberto does, the calling process
+    // itself last when it matches. Processes that cannot be ended are left.
+    static void FinalizarProcesso(const QString& pProcesso);
+    // Opens a file or program with the shell's default action, without parameters, in
+    // the window state showcmd (SW_* number). A failure to start is not reported.
+    static void AbrirPrograma(const QString& pPrograma, int showcmd);
+    // Starts a new copy of the running program (normal window) and asks the
+    // application's event loop to end.
+    static void ReiniciarAplicacao();
+    // Hands the process's unused memory back to the system, then lets pending events
+    // run. Never raises.
+    static void LiberarMemoria();
+    // True while the key of the virtual-key code (VK_*) is down.
+    static bool KeyIsDown(int Key);
+
+    // ---- self-update (uTSistemaAtualizacao.cpp)
+
+    // Replaces the running program by the copy published for its product version, from
+    // the installed source (uTFonteAtualizacao.h); the program moves to
+    // "<yyyymmdd>_<name>" in the current folder, replacing the day's earlier backup. A
+    // program without a version resource is left alone. The copy is downloaded and
+    // checked before anything is moved; when anything fails the program stays under its
+    // name and the message says what failed.
+    static void AtualizarVersaoExecutavel();
+
     // ---- files, archives and version information (uTSistemaArquivos.cpp)
     // Paths are Windows-form ("C:\Dorventa\exe\"). Folder arguments end with "\".
 

@@ -1,10 +1,9 @@
 // TSistema: rounding, check digits and barcodes, conversions, conditionals and the
 // text scramblers.
 #include "uTSistema.h"
+#include "uProcessarMensagens.h"
 
-#include <QCoreApplication>
 #include <QRandomGenerator>
-#include <QThread>
 #include <QVariant>
 
 #include <algorithm>
@@ -349,11 +348,6 @@ QString SemQuebras(QString t) {
 
 QString Hex2(int v) { return QString::number(v, 16).toUpper().rightJustified(2, u'0'); }
 
-void ProcessarMensagens() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && app->thread() == QThread::currentThread()) QCoreApplication::processEvents();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- rounding
@@ -502,7 +496,7 @@ QString TSistema::CriptografiaNova(bool pCriptografar, const QString& pTexto) {
         for (const QChar c : texto) {
             valor = ((valor + c.unicode()) % kModulo) ^ chave();
             r += Hex2(valor);
-            ProcessarMensagens();
+            ProcessarMensagensPendentes();
         }
         return r;
     }

@@ -146,7 +146,9 @@ private:
     std::optional<std::uint32_t> FCode;
 };
 
-pid_t spawn(const std::vector<std::string>& argv) {
+} // namespace
+
+int spawnProgram(const std::vector<std::string>& argv, bool keepStorageSettings) {
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -154,7 +156,7 @@ pid_t spawn(const std::vector<std::string>& argv) {
     // storage settings (credentials among them) stay with this process.
     std::vector<std::string> envStore;
     for (char** e = environ; e && *e; ++e)
-        if (std::strncmp(*e, "DORVENTA_S3_", 12) != 0) envStore.emplace_back(*e);
+        if (keepStorageSettings || std::strncmp(*e, "DORVENTA_S3_", 12) != 0) envStore.emplace_back(*e);
     if (!std::getenv("WINEDEBUG")) envStore.emplace_back("WINEDEBUG=-all");
     std::vector<char*> env;
     for (auto& e : envStore) env.push_back(e.data());
@@ -163,6 +165,8 @@ pid_t spawn(const std::vector<std::string>& argv) {
     if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), env.data()) != 0) return -1;
     return pid;
 }
+
+namespace {
 
 // Escapes a value for a quoted argument of a desktop entry's Exec key.
 std::string execQuote(const std::string& s) {
@@ -412,9 +416,19 @@ std::vector<std::string> PosixPlatform::commandFor(const std::string& file, cons
 std::unique_ptr<Process> PosixPlatform::shellExecute(const std::string& file, const std::string& parameters) {
     auto argv = commandFor(file, parameters);
     if (argv.empty()) return nullptr;
-    pid_t pid = spawn(argv);
+    pid_t pid = spawnProgram(argv, false);
     if (pid < 0) return nullptr;
     return std::make_unique<PosixProcess>(pid);
+}
+
+bool PosixPlatform::shellOpen(const std::string& file, int /*showCommand*/, bool keepStorageSettings) {
+    // Windows' show states have no meaning for the programs started here.
+    auto argv = commandFor(file, "");
+    if (argv.empty()) return false;
+    const pid_t pid = spawnProgram(argv, keepStorageSettings);
+    if (pid < 0) return false;
+    PosixProcess started(pid);   // not waited for: reaped when it ends
+    return true;
 }
 
 bool PosixPlatform::shellExecuteNoWait(const std::string& /*verb*/, const std::string& file) {

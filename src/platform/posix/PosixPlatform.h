@@ -12,6 +12,9 @@ std::string winePrefix();
 std::vector<std::string> splitCommandLine(const std::string& text);
 // Full path of a program found on PATH, or empty.
 std::string findOnPath(const std::string& program);
+// Starts the argument vector; the storage settings (DORVENTA_S3_*) stay with this
+// process unless keepStorageSettings. The process id, or -1 when it cannot start.
+int spawnProgram(const std::vector<std::string>& argv, bool keepStorageSettings);
 
 class PosixPlatform : public Platform {
 public:
@@ -19,6 +22,13 @@ public:
     std::uint16_t nativeProcessorArchitecture() override;
     std::unique_ptr<Process> shellExecute(const std::string& file, const std::string& parameters) override;
     bool shellExecuteNoWait(const std::string& verb, const std::string& file) override;
+    bool shellOpen(const std::string& file, int showCommand, bool keepStorageSettings) override;
+    // Processes: PosixProcessos.cpp
+    std::vector<ProcessEntry> processes() override;
+    bool terminateProcess(std::uint32_t pid) override;
+    bool trimWorkingSet() override;
+    // X11 key map: PosixTeclado.cpp
+    bool keyIsDown(std::uint16_t virtualKey) override;
     bool fileExists(const std::string& path) override;
     bool directoryExists(const std::string& path) override;
     bool deleteFile(const std::string& path) override;

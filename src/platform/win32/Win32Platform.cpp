@@ -15,8 +15,10 @@
 #include <shobjidl.h>
 #include <wincrypt.h>
 #include <winver.h>
+#include <tlhelp32.h>
 
 #include <cctype>
+#include <optional>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -217,6 +219,40 @@ public:
             ShellExecuteW(nullptr, wide(verb).c_str(), wide(file).c_str(), nullptr, nullptr, SW_HIDE));
         return r > 32;
     }
+
+    bool shellOpen(const std::string& file, int showCommand, bool keepStorageSettings) override {
+        std::optional<StorageSettingsHidden> hidden;
+        if (!keepStorageSettings) hidden.emplace();
+        const auto r = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(nullptr, nullptr, wide(file).c_str(), nullptr, nullptr, showCommand));
+        return r > 32;
+    }
+
+    std::vector<ProcessEntry> processes() override {
+        std::vector<ProcessEntry> out;
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snapshot == INVALID_HANDLE_VALUE) return out;
+        PROCESSENTRY32W entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+            out.push_back(ProcessEntry{entry.th32ProcessID, utf8(entry.szExeFile, std::wcslen(entry.szExeFile))});
+        CloseHandle(snapshot);
+        return out;
+    }
+
+    bool terminateProcess(std::uint32_t pid) override {
+        HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, pid);
+        if (!process) return false;
+        const bool ok = TerminateProcess(process, 0) != 0;
+        CloseHandle(process);
+        return ok;
+    }
+
+    bool trimWorkingSet() override {
+        return SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1)) != 0;
+    }
+
+    bool keyIsDown(std::uint16_t virtualKey) override { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
 
     std::vector<std::string> enumerate(const std::string& key, bool subkeys) {
         std::vector<std::string> out;

@@ -62,6 +62,11 @@ public:
         return FNativa->shellExecute(f, p);
     }
     bool shellExecuteNoWait(const std::string& v, const std::string& f) override { return FNativa->shellExecuteNoWait(v, f); }
+    bool shellOpen(const std::string& f, int s, bool k) override { return FNativa->shellOpen(f, s, k); }
+    std::vector<platform::ProcessEntry> processes() override { return FNativa->processes(); }
+    bool terminateProcess(std::uint32_t pid) override { return FNativa->terminateProcess(pid); }
+    bool trimWorkingSet() override { return FNativa->trimWorkingSet(); }
+    bool keyIsDown(std::uint16_t vk) override { return FNativa->keyIsDown(vk); }
     bool fileExists(const std::string& p) override { return FNativa->fileExists(p); }
     bool directoryExists(const std::string& p) override { return FNativa->directoryExists(p); }
     bool deleteFile(const std::string& p) override { return FNativa->deleteFile(p); }

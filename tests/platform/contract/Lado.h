@@ -4,6 +4,7 @@
 // two sides is declared here once and defined in lado_posix.cpp / lado_win32.cpp.
 #include "Platform.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -36,6 +37,19 @@ bool MemoriaProtegida();
 
 // The name the system gives the current user, asked the side's other way.
 std::string UsuarioEsperado();
+
+// The exit code a terminated process reports: 0 on Windows; on POSIX the program under
+// Wine ends by a signal and there is no exit code to compare.
+extern const std::optional<std::uint32_t> kCodigoAoTerminar;
+
+// Sets (or, with an empty value, removes) a variable of this process's environment.
+void DefinirVariavel(const std::string& pNome, const std::string& pValor);
+
+// Makes a keyboard available to press (on POSIX the X server of scripts/services/x11.sh);
+// false when there is none.
+bool PrepararTeclado();
+// Presses or releases the key of a virtual-key code the way the system's input does.
+void Pressionar(std::uint16_t pTecla, bool pBaixo);
 
 } // namespace lado
 

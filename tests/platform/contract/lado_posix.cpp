@@ -1,13 +1,17 @@
 // The POSIX side: paths mapped into the Wine prefix, dot files, launchers, a resource
 // provider, a process that cannot be dumped.
 #include "Lado.h"
+#include "TecladoX11.h"
 
 #include <sys/prctl.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <stdexcept>
 
 namespace lado {
 
@@ -93,6 +97,21 @@ std::string ProgramaDeExemplo(const std::string& pNome) {
 }
 
 bool MemoriaProtegida() { return ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) == 0; }
+
+const std::optional<std::uint32_t> kCodigoAoTerminar;
+
+void DefinirVariavel(const std::string& pNome, const std::string& pValor) {
+    if (pValor.empty()) ::unsetenv(pNome.c_str());
+    else ::setenv(pNome.c_str(), pValor.c_str(), 1);
+}
+
+bool PrepararTeclado() { return TTecladoX11::Preparar(); }
+
+void Pressionar(std::uint16_t pTecla, bool pBaixo) {
+    static const std::map<std::uint16_t, std::string> simbolos = {{0x10, "Shift_L"}, {0xA0, "Shift_L"}, {'A', "a"}};
+    static TTecladoX11 teclado;
+    teclado.Pressionar(simbolos.at(pTecla), pBaixo);
+}
 
 std::string UsuarioEsperado() {
     const passwd* pw = getpwuid(geteuid());

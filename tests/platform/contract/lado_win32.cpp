@@ -72,6 +72,22 @@ std::string ProgramaDeExemplo(const std::string& pNome) {
 
 bool MemoriaProtegida() { return (GetErrorMode() & SEM_NOGPFAULTERRORBOX) != 0; }
 
+const std::optional<std::uint32_t> kCodigoAoTerminar = 0u;
+
+void DefinirVariavel(const std::string& pNome, const std::string& pValor) {
+    SetEnvironmentVariableW(Largo(pNome).c_str(), pValor.empty() ? nullptr : Largo(pValor).c_str());
+}
+
+bool PrepararTeclado() { return true; }
+
+void Pressionar(std::uint16_t pTecla, bool pBaixo) {
+    INPUT entrada{};
+    entrada.type = INPUT_KEYBOARD;
+    entrada.ki.wVk = pTecla;
+    entrada.ki.dwFlags = pBaixo ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &entrada, sizeof entrada);
+}
+
 std::string UsuarioEsperado() {
     const char* u = std::getenv("USERNAME");
     return u ? u : "";
