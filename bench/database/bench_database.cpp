@@ -1,5 +1,6 @@
 // Parameter reads from the cache and from the database; single-row inserts through the
 // query facility and through a raw prepared loop of the client API on one connection.
+#include "BancoBench.h"
 #include "uDmConexao.h"
 #include "uFDQuery.h"
 #include "uTConfiguracaoSistema.h"
@@ -18,26 +19,8 @@ namespace {
 
 constexpr int kInsercoes = 10000;
 
-// A fresh copy of the schema template, reached through the test server.
-struct TBanco {
-    QString arquivo;
-    TBanco() {
-        arquivo = qEnvironmentVariable("QEL_FB_DATA_DIR") + QStringLiteral("/bench.fdb");
-        QFile::remove(arquivo);
-        if (!QFile::copy(qEnvironmentVariable("QEL_FB_TEMPLATE"), arquivo)) std::abort();
-        TConfiguracaoSistema& c = ConfiguracaoSistema();
-        c.set_sistema_bd_servidor(qEnvironmentVariable("QEL_FB_SERVER"));
-        c.set_sistema_bd_endereco(arquivo);
-        c.set_sistema_bd_usuario(qEnvironmentVariable("QEL_FB_USER"));
-        c.set_sistema_bd_senha(qEnvironmentVariable("QEL_FB_PASSWORD"));
-        dm = std::make_unique<TdmConexao>();
-        dmConexao = dm.get();
-    }
-    std::unique_ptr<TdmConexao> dm;
-};
-
-TBanco& Banco() {
-    static TBanco banco;
+TBancoBench& Banco() {
+    static TBancoBench banco(QStringLiteral("bench.fdb"));
     return banco;
 }
 

@@ -17,7 +17,11 @@ QString Condicao(const QString& pColuna) {
 
 void Vincular(TComandoSQL& c, const QString& pSenha) {
     c.TextoExato(QStringLiteral("SENHA_SEGURA"), TSenhaSegura::Calcular(pSenha));
-    c.TextoExato(QStringLiteral("SENHA"), pSenha);
+    // a clear value longer than the column was never stored: it matches nothing (NULL)
+    // instead of failing the conversion
+    constexpr int kLarguraColuna = 100;
+    if (pSenha.size() > kLarguraColuna) c.Texto(QStringLiteral("SENHA"), QString());
+    else c.TextoExato(QStringLiteral("SENHA"), pSenha);
 }
 
 } // namespace senha_usuario
