@@ -219,6 +219,15 @@ std::optional<std::string> resourceFromProvider(const std::string& name);
 // same user (programs that hold secrets call it at start). Process-wide.
 void protectProcessMemory();
 
+// Write-behind for a file written from start to end: starts writing the range
+// [offset, offset + length) of its cached data to the device, and waits until the
+// range before it, from waitFrom, is written. Little unwritten data piles up, and
+// the file's final flush finds little left. Only advice: durability still comes from
+// that flush. fd is a C runtime file descriptor; false when it is not an open file.
+// Windows has no such call (its cache manager writes behind on its own): there the
+// descriptor is only checked.
+bool writeBehind(int fd, std::int64_t waitFrom, std::int64_t offset, std::int64_t length);
+
 // The native implementation of this build.
 std::unique_ptr<Platform> createNative();
 

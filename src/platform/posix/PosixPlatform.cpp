@@ -15,6 +15,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
 #include <spawn.h>
@@ -615,5 +616,21 @@ void protectProcessMemory() {
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     const rlimit none{0, 0};
     ::setrlimit(RLIMIT_CORE, &none);
+}
+
+bool writeBehind(int fd, std::int64_t waitFrom, std::int64_t offset, std::int64_t length) {
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+#ifdef __linux__
+    if (length > 0) ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+    if (offset > waitFrom)
+        ::sync_file_range(fd, waitFrom, offset - waitFrom,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+#else
+    (void)waitFrom;
+    (void)offset;
+    (void)length;
+#endif
+    return true;
 }
 } // namespace platform

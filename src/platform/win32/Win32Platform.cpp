@@ -17,6 +17,7 @@
 #include <winver.h>
 #include <tlhelp32.h>
 
+#include <io.h>
 #include <cctype>
 #include <optional>
 #include <cstring>
@@ -556,6 +557,12 @@ public:
 } // namespace win32
 
 std::unique_ptr<Platform> createNative() { return std::make_unique<win32::Win32Platform>(); }
+
+bool writeBehind(int fd, std::int64_t, std::int64_t, std::int64_t) {
+    if (fd < 0) return false;
+    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    return h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_DISK;
+}
 
 void protectProcessMemory() {
     // no crash box and no crash report (with its memory dump) for this program

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 TEST(ContratoArquivos, CopiarEApagar) {
     platform::Platform& p = platform::current();
     TPastaTeste d;
@@ -46,4 +50,26 @@ TEST(ContratoArquivos, Pastas) {
     EXPECT_TRUE(p.removeDirectory(d.win + "a\\b ção\\c"));
     EXPECT_FALSE(p.directoryExists(d.win + "a\\b ção\\c"));
     EXPECT_FALSE(p.removeDirectory(d.win + "a\\b ção\\c"));
+}
+
+// Write-behind on a file being written: accepted on an open file, which keeps every
+// byte; refused without one.
+TEST(ContratoArquivos, EscritaAntecipada) {
+    TPastaTeste d;
+    const std::string caminho = d.win + "grande.bin";
+    std::FILE* f = std::fopen(platform::current().hostPath(caminho).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::string dados;
+    const std::int64_t bloco = 1 << 20;
+    for (int i = 0; i < 3; ++i) {
+        const std::string parte(static_cast<std::size_t>(bloco), static_cast<char>('a' + i));
+        ASSERT_EQ(std::fwrite(parte.data(), 1, parte.size(), f), parte.size());
+        ASSERT_EQ(std::fflush(f), 0);
+        dados += parte;
+        EXPECT_TRUE(platform::writeBehind(fileno(f), std::max<std::int64_t>(0, (i - 1) * bloco), i * bloco, bloco)) << i;
+    }
+    EXPECT_TRUE(platform::writeBehind(fileno(f), 2 * bloco, 3 * bloco, 0));  // waits only
+    std::fclose(f);
+    EXPECT_EQ(TPastaTeste::Ler(caminho), dados);
+    EXPECT_FALSE(platform::writeBehind(-1, 0, 0, bloco));
 }
