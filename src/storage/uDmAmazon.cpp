@@ -9,10 +9,6 @@
 #include <QSaveFile>
 #include <pugixml.hpp>
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -60,62 +56,21 @@ QString Causa(const TCloudResponseInfo& info, const QByteArray& corpo) {
     return causa;
 }
 
-// MD5 of a stream on a thread of its own, so that hashing overlaps the transfer.
-class TResumoParalelo {
-public:
-    TResumoParalelo() : FMd5(CloudHash::Incremental::MD5), FThread([this] { Trabalhar(); }) {}
-    ~TResumoParalelo() { Terminar(); }
-    void Add(const char* dados, qint64 tamanho) {
-        QByteArray bloco(dados, static_cast<qsizetype>(tamanho));
-        std::unique_lock trava(FLock);
-        FLivre.wait(trava, [this] { return FFila.size() < kMaxBlocos; });
-        FFila.push_back(std::move(bloco));
-        FPronto.notify_one();
-    }
-    QString Hex() {
-        Terminar();
-        return QString::fromLatin1(FMd5.Result().toHex());
-    }
-
-private:
-    static constexpr std::size_t kMaxBlocos = 16;
-    void Trabalhar() {
-        for (;;) {
-            QByteArray bloco;
-            {
-                std::unique_lock trava(FLock);
-                FPronto.wait(trava, [this] { return !FFila.empty() || FFim; });
-                if (FFila.empty()) return;
-                bloco = std::move(FFila.front());
-                FFila.pop_front();
-                FLivre.notify_one();
-            }
-            FMd5.Add(bloco.constData(), bloco.size());
-        }
-    }
-    void Terminar() {
-        {
-            std::lock_guard trava(FLock);
-            FFim = true;
-        }
-        FPronto.notify_one();
-        if (FThread.joinable()) FThread.join();
-    }
-    CloudHash::Incremental FMd5;
-    std::mutex FLock;
-    std::condition_variable FPronto, FLivre;
-    std::deque<QByteArray> FFila;
-    bool FFim = false;
-    std::thread FThread;
-};
-
-// Passes the body on to the destination while counting it, hashing it (MD5)
-// and keeping its first bytes (the error document of a refusal).
+// Passes the body on to the destination file while counting it, hashing it (MD5)
+// and keeping its first bytes (the error document of a refusal). The hash runs on
+// the transfer's own thread, on each block while it is still in the cache: a hash
+// thread fed with copies cost more CPU (copies, hand-offs, heap trims) and found no
+// free core while the transfer and the server had them. Blocks are written as they
+// come (gathering them into larger writes cost more CPU than the calls it saved),
+// and the file is written behind every kEscritaAntecipada bytes, so that the flush
+// before the replace finds little left to write.
 class TDestinoVerificado : public QIODevice {
 public:
-    explicit TDestinoVerificado(QIODevice* destino) : FDestino(destino) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    explicit TDestinoVerificado(QFileDevice* destino) : FDestino(destino) {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
     qint64 Recebidos() const { return FRecebidos; }
-    QString Md5Hex() { return FMd5.Hex(); }
+    QString Md5Hex() { return QString::fromLatin1(FMd5.Result().toHex()); }
     const QByteArray& Inicio() const { return FInicio; }
 
 protected:
@@ -128,15 +83,24 @@ protected:
         FMd5.Add(dados, tamanho);
         if (FInicio.size() < kInicio) FInicio.append(dados, static_cast<qsizetype>(std::min(tamanho, kInicio - FInicio.size())));
         FRecebidos += tamanho;
+        if (FRecebidos - FAntecipado >= kEscritaAntecipada) {
+            // Starts this stretch and waits for the one before: at most two are unwritten.
+            platform::writeBehind(FDestino->handle(), FAnterior, FAntecipado, FRecebidos - FAntecipado);
+            FAnterior = FAntecipado;
+            FAntecipado = FRecebidos;
+        }
         return tamanho;
     }
 
 private:
     static constexpr qint64 kInicio = 64 * 1024;
-    QIODevice* FDestino;
-    TResumoParalelo FMd5;
+    static constexpr qint64 kEscritaAntecipada = 8 * 1024 * 1024;
+    QFileDevice* FDestino;
+    CloudHash::Incremental FMd5{CloudHash::Incremental::MD5};
     QByteArray FInicio;
     qint64 FRecebidos = 0;
+    qint64 FAntecipado = 0;  // written behind up to here
+    qint64 FAnterior = 0;    // and waited for up to here
 };
 
 } // namespace
