@@ -2,13 +2,14 @@
 # Installs every Debian package the build, the tests and the local services need.
 # Idempotent and non-interactive. Package lists live in scripts/deps.d/*.txt
 # (one package per line, '#' comments), so each part of the project keeps its own.
+# usage: install-deps.sh [EXTRA_LIST...]   (further lists, e.g. a benchmark's own)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
 
-mapfile -t pkgs < <(cat "$here"/deps.d/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
+mapfile -t pkgs < <(cat "$here"/deps.d/*.txt "$@" | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 
 missing=()
 for p in "${pkgs[@]}"; do
