@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -120,7 +121,7 @@ struct Opcoes {
     }
 };
 
-int instalarSemJanelas(const QCommandLineParser& p, const Opcoes& o) {
+int instalarSemJanelas(const QCommandLineParser& p, const Opcoes& o, const QElapsedTimer& pInicio) {
     TInteracaoSemJanelas saida(p.value(o.log));
     auto recusar = [&](const QString& texto) {
         saida.linha(QStringLiteral("ERRO"), texto);
@@ -140,6 +141,8 @@ int instalarSemJanelas(const QCommandLineParser& p, const Opcoes& o) {
 
     TfrmPrincipal janela(nullptr, &saida);  // FormCreate: errors are logged as errors
     if (saida.erros > 0) return kFalha;
+    janela.FFases.Iniciar(pInicio);
+    janela.FFases.Adicionar(TFasesInstalacao::Inicio, QString(), pInicio.nsecsElapsed());
     janela.edtDiretorioSistema->setText(pasta);
     try {
         janela.FormShow();
@@ -188,6 +191,7 @@ int instalarSemJanelas(const QCommandLineParser& p, const Opcoes& o) {
     janela.chkCapicom->setChecked(p.isSet(o.capicom));
 
     janela.btnInstalarClick();
+    for (const QString& linha : janela.FFases.Resumo()) saida.registro(linha);
     if (janela.btnFechar->text() != QStringLiteral("Concluir")) return kFalha;
     const std::string local = platform::current().hostPath(pasta.toStdString());
     saida.registro(QStringLiteral("Instalado em %1 (%2)").arg(pasta, QString::fromStdString(local)));
@@ -197,6 +201,8 @@ int instalarSemJanelas(const QCommandLineParser& p, const Opcoes& o) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    QElapsedTimer inicio;  // the run's record counts from here
+    inicio.start();
     platform::protectProcessMemory();   // the storage secret lives in this process
     QStringList argumentos;
     for (int i = 0; i < argc; ++i) argumentos << QString::fromLocal8Bit(argv[i]);
@@ -225,7 +231,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     ConfigurarAplicacao();
     RegistrarRecursosPrograma();
-    if (semJanelas) return instalarSemJanelas(p, o);
+    if (semJanelas) return instalarSemJanelas(p, o, inicio);
 
     TfrmPrincipal frmPrincipal;
     frmPrincipal.show();

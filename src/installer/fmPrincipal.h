@@ -6,6 +6,8 @@
 //   fmPrincipalScripts.cpp     batch files, the runner, CAPICOM, data resources
 //   fmPrincipalAtalhos.cpp     desktop shortcuts
 //   fmPrincipalInstalacao.cpp  the installation run
+#include "uFasesInstalacao.h"
+
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QString>
@@ -185,6 +187,8 @@ public:
     QStringList FNaoInstalados;
     // Executables of the version that the table could not hold: its loading stopped.
     QStringList FExecutaveisNaoCarregados;
+    // The time of each phase of the listings and the run.
+    TFasesInstalacao FFases;
 
     // The installation folder text ({F}).
     QString Pasta() const;

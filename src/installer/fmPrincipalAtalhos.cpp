@@ -5,6 +5,7 @@
 #include "Platform.h"
 
 void TfrmPrincipal::CriarAtalho() {
+    TFasesInstalacao::Medida m(FFases, TFasesInstalacao::Atalhos, QString());
     auto link = platform::current().createShellLink();
     if (!link) throw EOSError(QStringLiteral("Não foi possível criar o objeto de atalho do Windows."));
     // The folder is upper-cased and loses every "EXE\", so an installation folder

@@ -20,7 +20,11 @@ TArmazenamento& TfrmPrincipal::Armazenamento() {
 }
 
 void TfrmPrincipal::ListarVersao() {
-    const QStringList pastas = Armazenamento().FolderList();
+    QStringList pastas;
+    {
+        TFasesInstalacao::Medida m(FFases, TFasesInstalacao::Listagem, QStringLiteral("versões"));
+        pastas = Armazenamento().FolderList();
+    }
     cbbVersao->clear();
     for (const QString& pasta : pastas)
         if (pasta.contains(QStringLiteral("20."), Qt::CaseSensitive)) cbbVersao->addItem(pasta);
@@ -45,7 +49,11 @@ void TfrmPrincipal::CarregarExe() {
     FExecutaveisNaoCarregados.clear();
     try {
         // Without a version folder the listing would cover the whole bucket: the table stays empty.
-        const QStringList lista = versao.isEmpty() ? QStringList() : Armazenamento().FileList(versao);
+        QStringList lista;
+        if (!versao.isEmpty()) {
+            TFasesInstalacao::Medida m(FFases, TFasesInstalacao::Listagem, versao);
+            lista = Armazenamento().FileList(versao);
+        }
         listado = true;
         LimparCds(mmtExecutaveis);
         const QString prefixo = versao + QStringLiteral("/");

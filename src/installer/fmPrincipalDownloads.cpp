@@ -79,6 +79,7 @@ void TfrmPrincipal::BaixarS3(const QString& pArquivo, const QString& pPasta) {
     TArmazenamento& dm = Armazenamento();
     const QString nome = TArmazenamento::NomeArquivo(pArquivo);
     FProgresso.start();
+    TFasesInstalacao::Medida fase(FFases, TFasesInstalacao::Download, pPasta + u'/' + nome);
     std::int64_t ultimoTotal = 0, ultimoRecebido = 0, totalMostrado = 0;
     mostrarProgresso(nome, 0, 0);
     try {
@@ -97,7 +98,11 @@ void TfrmPrincipal::BaixarS3(const QString& pArquivo, const QString& pPasta) {
         throw;
     }
     mostrarProgresso(nome, ultimoRecebido, ultimoTotal);
-    FInteracao->registro(QStringLiteral("Baixado %1/%2: %3 bytes").arg(pPasta, nome).arg(ultimoRecebido));
+    fase.Bytes(ultimoRecebido);
+    FInteracao->registro(QStringLiteral("Baixado %1/%2: %3 bytes em %4")
+                             .arg(pPasta, nome)
+                             .arg(ultimoRecebido)
+                             .arg(TFasesInstalacao::Segundos(fase.Ns())));
     esconderProgresso();
 }
 
@@ -169,7 +174,10 @@ void TfrmPrincipal::BaixarInstalar(const QString& pNomeArquivo) {
         // one step, so that a failed copy keeps the old one.
         auto& so = platform::current();
         const std::string copia = (Pasta() + QStringLiteral("exe\\util\\") + pNomeArquivo).toStdString();
-        if (so.fileExists(copia)) so.copyFile((P + pNomeArquivo).toStdString(), copia, false);
+        if (so.fileExists(copia)) {
+            TFasesInstalacao::Medida m(FFases, TFasesInstalacao::Copia, pNomeArquivo);
+            so.copyFile((P + pNomeArquivo).toStdString(), copia, false);
+        }
     }
     if (!FAtualizado) {
         FNaoInstalados << pNomeArquivo;
@@ -191,7 +199,11 @@ void TfrmPrincipal::BaixarScript() {
     try {
         platform::current().forceDirectories(FPastaScript.toStdString());
         const QString local = ListarArquivosPasta(FPastaScript);
-        const QStringList lista = Armazenamento().FileList(QStringLiteral("script"));
+        QStringList lista;
+        {
+            TFasesInstalacao::Medida m(FFases, TFasesInstalacao::Listagem, QStringLiteral("script"));
+            lista = Armazenamento().FileList(QStringLiteral("script"));
+        }
         for (const QString& entrada : lista) {
             const qsizetype barra = entrada.indexOf(u'/');
             const QString nome = barra < 0 ? entrada : entrada.mid(barra + 1);

@@ -30,11 +30,13 @@ void RegistrarRecursosPrograma() {
 
 void TfrmPrincipal::gravarBat(const QString& pNome, const QStringList& pLinhas) {
     const QString caminho = Pasta() + pNome;
+    TFasesInstalacao::Medida m(FFases, TFasesInstalacao::Lote, pNome);
     verificarCaminho(caminho);
     TextFiles::saveAnsiLines(QString::fromStdString(platform::current().hostPath(caminho.toStdString())), pLinhas);
 }
 
 bool TfrmPrincipal::ExecutarAguardar(const QString& pArquivo) {
+    TFasesInstalacao::Medida m(FFases, TFasesInstalacao::Execucao, pArquivo);
     auto processo = platform::current().shellExecute(pArquivo.toStdString(), "Run As Administrator");
     if (!processo) {
         // Nothing is shown here, but what the file would have installed is missing.

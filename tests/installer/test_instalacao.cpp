@@ -792,3 +792,34 @@ TEST_F(InstaladorTest, FilesAreKeptWhenTheirReplacementFails) {
 }
 
 } // namespace
+
+// The run's record of where the time went: phases summed by kind in a fixed order,
+// downloads and runs item by item, kinds without a phase left out.
+TEST(FasesInstalacao, SummaryByKind) {
+    TFasesInstalacao f;
+    f.Adicionar(TFasesInstalacao::Download, "instalacao/7za.exe", 250'000'000, 1048576);
+    f.Adicionar(TFasesInstalacao::Listagem, "versões", 30'000'000);
+    f.Adicionar(TFasesInstalacao::Download, "20.24.10.01/DorventaERP.exe", 750'000'000, 3 * 1048576);
+    f.Adicionar(TFasesInstalacao::Listagem, "20.24.10.01", 20'000'000);
+    f.Adicionar(TFasesInstalacao::Execucao, "C:\\D\\instalacao.bat", 1'500'000'000);
+    f.Adicionar(TFasesInstalacao::Copia, "DorventaERP.exe", 170'000'000);
+    EXPECT_EQ(f.Resumo(), (QStringList{"Tempos da instalação: total 0,00 s",
+                                       "  listagens 0,05 s (2)",
+                                       "  downloads 1,00 s, 4,0 MiB (4 MiB/s)",
+                                       "    instalacao/7za.exe 0,25 s, 1,0 MiB",
+                                       "    20.24.10.01/DorventaERP.exe 0,75 s, 3,0 MiB",
+                                       "  programas e arquivos de lote executados 1,50 s",
+                                       "    C:\\D\\instalacao.bat 1,50 s",
+                                       "  cópias em exe\\util 0,17 s"}));
+
+    // With the run's clock, the time no phase accounts for closes the summary.
+    QElapsedTimer desde;
+    desde.start();
+    TFasesInstalacao g;
+    g.Iniciar(desde);
+    { TFasesInstalacao::Medida m(g, TFasesInstalacao::Atalhos, QString()); }
+    const QStringList r = g.Resumo();
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_TRUE(r[1].startsWith("  atalhos 0,0")) << r[1].toStdString();
+    EXPECT_TRUE(r[2].startsWith("  outros 0,0")) << r[2].toStdString();
+}
