@@ -1,6 +1,7 @@
 // Unpacks a pack file of N MiB (default 200) with TSistema::DescompactarArquivoZIP and
-// decompresses the same stream with `zlib-flate -uncompress`, alternately, both writing
-// to files in the same folder; reports their throughput and this process's memory growth.
+// decompresses the same stream with `zlib-flate -uncompress`, in interleaved rounds (each
+// round starting with the other one), both writing to files in the same folder; reports
+// their median throughput, its ratio, the load average and this process's memory growth.
 // usage: bench_pacote [MiB] [rounds]
 #include "Platform.h"
 #include "uTSistema.h"
@@ -13,6 +14,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -98,7 +101,7 @@ double ZlibFlate(const QString& pEntrada, const QString& pSaida) {
 
 int main(int argc, char** argv) {
     const qint64 mib = argc > 1 ? std::atoll(argv[1]) : 200;
-    const int rodadas = argc > 2 ? std::atoi(argv[2]) : 3;
+    const int rodadas = argc > 2 ? std::atoi(argv[2]) : 5;
     QTemporaryDir dir;
     const QString pacote = dir.filePath(QStringLiteral("pacote.bin"));
     if (!GerarPacote(pacote, mib * 1024 * 1024)) {
@@ -110,24 +113,40 @@ int main(int argc, char** argv) {
                 QFile(pacote).size() / 1048576.0);
     const QString win = QString::fromStdString(platform::current().windowsPath(dir.path().toStdString())) + u'\\';
     const long antes = PicoKiB();
-    double melhorNosso = 1e300, melhorFlate = 1e300;
+    std::vector<double> tNosso, tFlate;
     for (int r = 0; r < rodadas; ++r) {
-        QElapsedTimer t;
-        t.start();
-        TSistema::DescompactarArquivoZIP(win + QStringLiteral("pacote.bin"), win);
-        const double nosso = t.nsecsElapsed() / 1e9;
-        const double flate = ZlibFlate(pacote, dir.filePath(QStringLiteral("flate.out")));
+        double nosso = 0, flate = 0;
+        const auto oNosso = [&] {
+            QElapsedTimer t;
+            t.start();
+            TSistema::DescompactarArquivoZIP(win + QStringLiteral("pacote.bin"), win);
+            nosso = t.nsecsElapsed() / 1e9;
+        };
+        const auto oFlate = [&] { flate = ZlibFlate(pacote, dir.filePath(QStringLiteral("flate.out"))); };
+        if (r % 2 == 0) {
+            oNosso();
+            oFlate();
+        } else {
+            oFlate();
+            oNosso();
+        }
         if (flate < 0) {
             std::fprintf(stderr, "zlib-flate failed (Debian package qpdf)\n");
             return 1;
         }
-        melhorNosso = std::min(melhorNosso, nosso);
-        melhorFlate = std::min(melhorFlate, flate);
+        tNosso.push_back(nosso);
+        tFlate.push_back(flate);
         std::printf("round %d: DescompactarArquivoZIP %.0f MiB/s, zlib-flate %.0f MiB/s\n", r + 1,
                     bytes / 1048576.0 / nosso, bytes / 1048576.0 / flate);
     }
-    std::printf("best: DescompactarArquivoZIP %.0f MiB/s, zlib-flate %.0f MiB/s, ratio %.2f\n", bytes / 1048576.0 / melhorNosso,
-                bytes / 1048576.0 / melhorFlate, melhorFlate / melhorNosso);
+    const auto mediana = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    const double nosso = mediana(tNosso), flate = mediana(tFlate);
+    std::printf("median: DescompactarArquivoZIP %.0f MiB/s, zlib-flate %.0f MiB/s, ratio %.2f (goal >= 0.9)\n",
+                bytes / 1048576.0 / nosso, bytes / 1048576.0 / flate, flate / nosso);
+    if (double carga[3]; getloadavg(carga, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", carga[0], carga[1], carga[2]);
     std::printf("peak memory: %ld KiB before unpacking, %ld KiB after (growth %ld KiB)\n", antes, PicoKiB(), PicoKiB() - antes);
     return 0;
 }

@@ -161,25 +161,32 @@ TEST_F(Falhas, EtagsThatAreNotDigestsAreNotChecked) {
 }
 
 TEST_F(Falhas, FullDiskLeavesTheDestinationAsItWas) {
-    const QByteArray objeto = Objeto(1024 * 1024);
-    Servidor([&](int fd, const QByteArray&, ServidorTeste&) {
-        ServidorTeste::Enviar(fd, Cabecalho("200 OK", objeto.size(), Md5(objeto)) + objeto);
-    });
-    GravarArquivo(Destino(), kAntigo);
-    // Files may not grow beyond 100,000 bytes while the download runs: writes fail as on
-    // a full disk, the one that crosses the limit short (not on a block boundary).
-    QString erro;
-    try {
-        TLimiteTamanhoArquivo limite(100000);
-        FDm->DownloadObjectV2(QStringLiteral("pasta"), QStringLiteral("arquivo.bin"), Destino());
-    } catch (const Exception& e) {
-        erro = e.Message();
+    // Files may not grow beyond the limit while the download runs: writes fail as on a
+    // full disk, the one that crosses the limit short (not on a block boundary); the
+    // larger object fills the disk after parts of the file were already written behind.
+    const std::pair<qint64, qsizetype> casos[] = {{100000, 1024 * 1024}, {20 * 1024 * 1024 + 12345, 24 * 1024 * 1024}};
+    for (const auto& [limiteBytes, tamanho] : casos) {
+        SCOPED_TRACE(tamanho);
+        const QByteArray objeto = Objeto(tamanho);
+        Servidor([&](int fd, const QByteArray&, ServidorTeste&) {
+            ServidorTeste::Enviar(fd, Cabecalho("200 OK", objeto.size(), Md5(objeto)) + objeto);
+        });
+        GravarArquivo(Destino(), kAntigo);
+        QString erro;
+        try {
+            TLimiteTamanhoArquivo limite(limiteBytes);
+            FDm->DownloadObjectV2(QStringLiteral("pasta"), QStringLiteral("arquivo.bin"), Destino());
+        } catch (const Exception& e) {
+            erro = e.Message();
+        }
+        // The system's own reason, not "Unknown error".
+        EXPECT_EQ(erro, QStringLiteral("Error MessageErro ao gravar os dados recebidos: ") +
+                            QString::fromLocal8Bit(std::strerror(EFBIG)));
+        EXPECT_EQ(LerArquivo(Destino()), kAntigo);
+        EXPECT_EQ(Arquivos(), QStringList{QStringLiteral("arquivo.bin")});
+        FDm.reset();
+        FServidor.reset();
     }
-    // The system's own reason, not "Unknown error".
-    EXPECT_EQ(erro, QStringLiteral("Error MessageErro ao gravar os dados recebidos: ") +
-                        QString::fromLocal8Bit(std::strerror(EFBIG)));
-    EXPECT_EQ(LerArquivo(Destino()), kAntigo);
-    EXPECT_EQ(Arquivos(), QStringList{QStringLiteral("arquivo.bin")});
 }
 
 // The time-out is seconds with no data at all: a slow trickle goes on, a stall ends
