@@ -77,6 +77,9 @@ public:
     static QString ValidarDocumento(const QString& pValor, TACBrValTipoDocto pTipoDoc, const QString& pUF);
     static bool ValidarDocumentoBoolean(const QString& pValor, TACBrValTipoDocto pTipoDoc, const QString& pUF);
     static void FiltrarEndereco(const QString& pEndereco, QString& pTipoLogradouro, QString& pLogradouro);
+    // The form an address text is searched in: trimmed, without "ºª", a to z upper-cased
+    // and the capitals Ç Ã Õ É Ó Ú Í without their marks (other letters unchanged).
+    static QString NormalizarEndereco(const QString& pEndereco);
     // Raises EConvertError when a number does not convert; both outputs stay 0 then.
     static void TratarTabelaPrecoQuantidade(const QString& pString, double& pQuantidade, double& pValorUnitario);
     static QString NumeroOrdinalExtense(int pNumero);

@@ -132,11 +132,16 @@ bool TSistema::ValidarDocumentoBoolean(const QString& pValor, TACBrValTipoDocto 
     }
 }
 
+QString TSistema::NormalizarEndereco(const QString& pEndereco) {
+    QString s = MaiusculasAscii(RemoveChars(pEndereco, QStringLiteral("ºª")));
+    Substituir(s, {{u'Ç', u'C'}, {u'Ã', u'A'}, {u'Õ', u'O'}, {u'É', u'E'}, {u'Ó', u'O'}, {u'Ú', u'U'}, {u'Í', u'I'}});
+    return s;
+}
+
 void TSistema::FiltrarEndereco(const QString& pEndereco, QString& pTipoLogradouro, QString& pLogradouro) {
     pTipoLogradouro.clear();
     pLogradouro.clear();
-    QString s = MaiusculasAscii(RemoveChars(pEndereco, QStringLiteral("ºª")));
-    Substituir(s, {{u'Ç', u'C'}, {u'Ã', u'A'}, {u'Õ', u'O'}, {u'É', u'E'}, {u'Ó', u'O'}, {u'Ú', u'U'}, {u'Í', u'I'}});
+    const QString s = NormalizarEndereco(pEndereco);
 
     struct TMarcador {
         const char* marcador;
