@@ -7,11 +7,6 @@
 
 namespace {
 
-const TFalha kFalhaGravar{TEstiloFalha::Levantar, QStringLiteral("Erro ao gravar!\r\n")};
-const TFalha kFalhaAlterar{TEstiloFalha::Levantar, QStringLiteral("Erro ao alterar!\r\n")};
-const TFalha kFalhaExcluir{TEstiloFalha::Levantar, QStringLiteral("Erro ao excluir!\r\n")};
-const TFalha kFalhaCarregar{TEstiloFalha::Levantar, QStringLiteral("Erro ao carregar!\r\n")};
-
 const QString kChave = QStringLiteral("CENTRO_ARMAZENAGEM_ID");
 const QString kEmpresa = QStringLiteral("EMPRESA_ID");
 constexpr int kParametroProximoCodigo = 195;
@@ -48,7 +43,7 @@ void TCentroArmazenagem::Vincular(TComandoSQL& c, TAcao pAcao) {
 
 void TCentroArmazenagem::Gravar() {
     FCentroArmazenagemId = persistencia::Gravar(
-        kFalhaGravar,
+        FalhasCadastro().gravar,
         {" INSERT INTO CENTRO_ARMAZENAGEM (", " CENTRO_ARMAZENAGEM_ID, EMPRESA_ID, CODIGO, DESCRICAO, CUSTO_MEDIO_UNICO ",
          " ) VALUES ( ", " :CENTRO_ARMAZENAGEM_ID, :EMPRESA_ID, :CODIGO, :DESCRICAO, :CUSTO_MEDIO_UNICO ", " )",
          " RETURNING CENTRO_ARMAZENAGEM.CENTRO_ARMAZENAGEM_ID"},
@@ -57,7 +52,7 @@ void TCentroArmazenagem::Gravar() {
 
 void TCentroArmazenagem::Alterar() {
     persistencia::Executar(
-        kFalhaAlterar,
+        FalhasCadastro().alterar,
         {" UPDATE CENTRO_ARMAZENAGEM SET", " CENTRO_ARMAZENAGEM_ID = :CENTRO_ARMAZENAGEM_ID,",
          " EMPRESA_ID = :EMPRESA_ID, CODIGO = :CODIGO, DESCRICAO = :DESCRICAO, CUSTO_MEDIO_UNICO = :CUSTO_MEDIO_UNICO ",
          " WHERE CENTRO_ARMAZENAGEM.CENTRO_ARMAZENAGEM_ID = :CENTRO_ARMAZENAGEM_ID",
@@ -66,7 +61,7 @@ void TCentroArmazenagem::Alterar() {
 }
 
 void TCentroArmazenagem::Excluir() {
-    persistencia::Executar(kFalhaExcluir,
+    persistencia::Executar(FalhasCadastro().excluir,
                            {" DELETE FROM CENTRO_ARMAZENAGEM",
                             " WHERE CENTRO_ARMAZENAGEM.CENTRO_ARMAZENAGEM_ID = :CENTRO_ARMAZENAGEM_ID",
                             " AND CENTRO_ARMAZENAGEM.EMPRESA_ID = :EMPRESA_ID"},
@@ -78,7 +73,7 @@ void TCentroArmazenagem::Excluir() {
 
 void TCentroArmazenagem::Carregar() {
     const bool achou = persistencia::Carregar(
-        kFalhaCarregar,
+        FalhasCadastro().carregar,
         {" SELECT", " CENTRO_ARMAZENAGEM_ID, EMPRESA_ID, CODIGO, DESCRICAO, CUSTO_MEDIO_UNICO ", " FROM CENTRO_ARMAZENAGEM",
          " WHERE CENTRO_ARMAZENAGEM.CENTRO_ARMAZENAGEM_ID = :CENTRO_ARMAZENAGEM_ID",
          " AND CENTRO_ARMAZENAGEM.EMPRESA_ID = :EMPRESA_ID"},

@@ -24,14 +24,10 @@ const TFalhasCadastro& FalhasCadastro() {
 }
 
 QString MensagemFalha(const TFalha& pFalha, const Exception& pErro) {
-    QString mensagem = pErro.Message();
-    const QString maiusculas = mensagem.toUpper();
+    const QString maiusculas = pErro.Message().toUpper();
     for (const TTraducaoErro& t : pFalha.traducoes)
-        if (maiusculas.contains(QLatin1String(t.marca))) {
-            mensagem = t.mensagem;
-            break;
-        }
-    return pFalha.prefixo + mensagem;
+        if (maiusculas.contains(QLatin1String(t.marca))) return t.mensagem;
+    return pFalha.prefixo + pErro.Message();
 }
 
 void ReportarFalha(const TFalha& pFalha, const Exception& pErro) {
@@ -98,6 +94,8 @@ void TComandoSQL::Referencia(const QString& pNomeId, const QString& pNomeEmp, in
 }
 
 void TComandoSQL::Inteiro(const QString& pNome, int pValor) { Param(pNome).set_AsInteger(pValor); }
+
+void TComandoSQL::Numero(const QString& pNome, double pValor) { Param(pNome).set_AsFloat(pValor); }
 
 void TComandoSQL::Valor(const QString& pNome, double pValor) {
     if (pValor > 0) Param(pNome).set_AsFloat(pValor);

@@ -22,7 +22,7 @@
 // - a failure of the ordinary error class is reported in the operation's style:
 //   raise (prefix + message), box-and-abort (the same text in the error box, then the
 //   silent abort) or box-only (the box, then the operation returns normally); a known
-//   constraint named in the database's message is first replaced by its fixed text.
+//   constraint named in the database's message gives its fixed text instead, unprefixed.
 //   EAbort passes through untouched.
 #include "uFDQuery.h"
 #include "uTSistema.h"
@@ -74,7 +74,8 @@ struct TFalhasCadastro {
 };
 const TFalhasCadastro& FalhasCadastro();
 
-// The message a failure reports: the translated text when a mark matches, then the prefix.
+// The message a failure reports: the fixed text alone when a mark matches, otherwise the
+// prefix followed by the caught message.
 QString MensagemFalha(const TFalha& pFalha, const Exception& pErro);
 // Reports a caught error in the failure's style; returns only for box-only.
 void ReportarFalha(const TFalha& pFalha, const Exception& pErro);
@@ -124,6 +125,8 @@ public:
     void Referencia(const QString& pNomeId, const QString& pNomeEmp, int pId, int pEmpId);
     // Bound as it is.
     void Inteiro(const QString& pNome, int pValor);
+    // A number bound as it is (zero and negative values included).
+    void Numero(const QString& pNome, double pValor);
     // A rate or amount: NULL unless greater than zero.
     void Valor(const QString& pNome, double pValor);
     // A rate or amount written as 0 when not greater than zero.

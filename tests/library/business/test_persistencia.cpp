@@ -98,7 +98,7 @@ TEST(Persistencia, EstilosDeFalhaComErroDoBanco) {
         ComFalha(traduzida, duplicar);
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), prefixo + QStringLiteral("País já cadastrado."));
+        EXPECT_EQ(e.Message(), QStringLiteral("País já cadastrado."));   // in place of the whole text
     }
     EXPECT_TRUE(amb.Exibidor.Dialogos.empty());
 
