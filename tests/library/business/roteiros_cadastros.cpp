@@ -241,7 +241,10 @@ void Conferir(const char* pOque, double pLido, double pEscrito) {
         throw Exception(QStringLiteral("%1: %2 != %3").arg(QString::fromUtf8(pOque)).arg(pLido).arg(pEscrito));
 }
 
+TRoteiroNegocio RoteiroEntidadeEndereco();   // roteiros_entidade.cpp
+TRoteiroNegocio RoteiroEstoque();            // roteiros_estoque.cpp
+
 std::vector<TRoteiroNegocio> RoteirosNegocio() {
     // each group of classes adds its entry here
-    return {Geografia(), Usuarios()};
+    return {Geografia(), Usuarios(), RoteiroEntidadeEndereco(), RoteiroEstoque()};
 }

@@ -102,13 +102,14 @@ TEST(PontaAPonta, EntradasRuins) {
         QStringLiteral("Ελληνικά 日本語 😀 ç"),
         QStringLiteral("\\ % _ \" `"),
     };
-    auto contar = [&] {
-        QStringList r;
-        for (const char* t : {"PAIS", "CIDADE", "NFS_PROVEDOR", "USUARIO"})
-            r << amb.Consultar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t)));
+    const std::vector<TRoteiroNegocio> roteiros = RoteirosNegocio();
+    auto contar = [&] {   // the rows of every table the entries write
+        QStringList r{amb.Consultar(QStringLiteral("SELECT COUNT(*) FROM NFS_PROVEDOR"))};
+        for (const TRoteiroNegocio& k : roteiros)
+            for (const auto& tabela : k.tabelas) r << amb.Consultar(QStringLiteral("SELECT COUNT(*) FROM ") + tabela.first);
         return r.join(QLatin1Char(','));
     };
-    for (const TRoteiroNegocio& r : RoteirosNegocio()) {
+    for (const TRoteiroNegocio& r : roteiros) {
         for (const TCampoTexto& campo : r.campos) {
             const int largura = campo.largura > 0 ? campo.largura : 5000;
             for (const QString& v : valores) {
