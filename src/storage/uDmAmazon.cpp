@@ -1,12 +1,12 @@
 #include "uDmAmazon.h"
 
+#include "ArquivoSubstituto.h"
 #include "Platform.h"
 #include "WriteAll.h"
 #include "uTSistema.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <pugixml.hpp>
 
 
@@ -257,12 +257,8 @@ void TdmAmazon::BaixarObjeto(const QString& pChave, const QString& pDestino, con
         if (FBucketName.isEmpty()) throw Exception(QStringLiteral("Nenhum bucket configurado."));
         // The body goes to a temporary file beside the destination, which replaces
         // the destination only once the whole object has arrived and checked out.
-        QSaveFile arquivo(Host(pDestino));
-        arquivo.setDirectWriteFallback(false);
-        if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw EFCreateError(
-                QStringLiteral("Não é possível criar o arquivo \"%1\". %2").arg(pDestino, arquivo.errorString()));
-        TDestinoVerificado destino(&arquivo);
+        TArquivoSubstituto arquivo(pDestino, Host(pDestino));
+        TDestinoVerificado destino(&arquivo.Dispositivo());
         TCloudResponseInfo info;
 
         S3->setOnReceiveData(pProgresso);
@@ -294,9 +290,7 @@ void TdmAmazon::BaixarObjeto(const QString& pChave, const QString& pDestino, con
                 throw Exception(QStringLiteral("Conteúdo inválido no download de \"%1\": o MD5 %2 difere do ETag %3.")
                                     .arg(pChave, calculado, etag.captured(1)));
         }
-        if (!arquivo.commit())
-            throw EInOutError(
-                QStringLiteral("Não é possível gravar o arquivo \"%1\". %2").arg(pDestino, arquivo.errorString()));
+        arquivo.Concluir();
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("Error Message") + e.Message());
     }

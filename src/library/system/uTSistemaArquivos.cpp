@@ -1,5 +1,6 @@
 // TSistema: files and folders, pack files, ZIP archives, version resources, pictures and
 // the point-of-sale operations log.
+#include "ArquivoSubstituto.h"
 #include "LeitorPacote.h"
 #include "WriteAll.h"
 #include "uTLog.h"
@@ -73,29 +74,19 @@ public:
     explicit TDestinoPasta(QString pPasta) : FPasta(ComDelimitador(pPasta)) {}
 
     void Iniciar(const QString& pNome, qint64) override {
-        FCaminho = FPasta + pNome;
-        FArquivo = std::make_unique<QSaveFile>(uTLog::CaminhoHost(FCaminho));
-        FArquivo->setDirectWriteFallback(false);
-        if (!FArquivo->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw EFCreateError(QStringLiteral("Não é possível criar o arquivo \"%1\". %2").arg(FCaminho, FArquivo->errorString()));
+        const QString caminho = FPasta + pNome;
+        FArquivo = std::make_unique<TArquivoSubstituto>(caminho, uTLog::CaminhoHost(caminho));
     }
-    void Escrever(const char* pDados, qsizetype pTamanho) override {
-        if (!Files::writeAll(*FArquivo, QByteArrayView(pDados, pTamanho)))
-            throw EInOutError(QStringLiteral("Erro de escrita no arquivo \"%1\". %2").arg(FCaminho, FArquivo->errorString()));
-    }
+    void Escrever(const char* pDados, qsizetype pTamanho) override { FArquivo->Escrever(pDados, pTamanho); }
     void Concluir() override {
-        if (!FArquivo->commit())
-            throw EInOutError(QStringLiteral("Erro de escrita no arquivo \"%1\". %2").arg(FCaminho, FArquivo->errorString()));
+        FArquivo->Concluir();
         FArquivo.reset();
     }
-    void Abandonar() noexcept override {
-        if (FArquivo) FArquivo->cancelWriting();
-        FArquivo.reset();
-    }
+    void Abandonar() noexcept override { FArquivo.reset(); }
 
 private:
-    QString FPasta, FCaminho;
-    std::unique_ptr<QSaveFile> FArquivo;
+    QString FPasta;
+    std::unique_ptr<TArquivoSubstituto> FArquivo;
 };
 
 [[noreturn]] void ErroZip(const QString& pArquivo, const QString& pMotivo) {
