@@ -203,6 +203,11 @@ struct TConfiguracaoTabela {
             {TSecao::Fixa, "RANKING", "agrupar_empresas", &C::F_agrupar_empresas, false},
             // the payment gateway whose addresses the busy notice downloads as QR images
             {TSecao::Fixa, "PIX", "host_gateway", &C::F_pix_host_gateway, QString()},
+            // the maker's FTP server (TSistema::BaixarArquivo)
+            {TSecao::Fixa, "FTP", "ftp_servidor", &C::F_ftp_servidor, QString()},
+            {TSecao::Fixa, "FTP", "ftp_porta", &C::F_ftp_porta, 21},
+            {TSecao::Fixa, "FTP", "ftp_usuario", &C::F_ftp_usuario, QString()},
+            {TSecao::Fixa, "FTP", "ftp_senha", &C::F_ftp_senha, QString(), true},
         };
         return itens;
     }

@@ -32,7 +32,8 @@
     X(int, qel_mobile_deposito_id) X(QString, qel_mobile_porta) X(QDate, data_export_qel_api)              \
     X(bool, qel_api_validar_ean) X(bool, qel_api_exportar) X(bool, qel_api_substituir_item)                \
     X(bool, qel_api_alterar_info) X(QString, caminho_busca_preco) X(bool, agrupar_empresas)               \
-    X(QString, pix_host_gateway) X(QString, sistema_chave_instalacao)
+    X(QString, pix_host_gateway) X(QString, sistema_chave_instalacao) X(QString, ftp_servidor) X(int, ftp_porta) \
+    X(QString, ftp_usuario) X(QString, ftp_senha)
 
 // A secret of the file that carries the protection's header but cannot be opened on
 // this machine (a file copied from another one, or a changed machine identity). The
@@ -61,7 +62,7 @@ public:
     static QString UsuarioWindows();
 
     // True while the secret of that key ("bd_senha", "ultimo_login_senha",
-    // "pdv_nfc_token") could not be opened when loaded and has not been given again.
+    // "pdv_nfc_token", "ftp_senha") could not be opened when loaded and has not been given again.
     bool SegredoIlegivel(const QString& pChave) const;
 
 #define QEL_CONFIG_ACESSOR(T, nome)                     \

@@ -198,6 +198,14 @@ public:
     // name and the message says what failed.
     static void AtualizarVersaoExecutavel();
 
+    // ---- FTP (uTSistemaFTP.cpp)
+
+    // Fetches pOrigem of the remote folder pUrl from the FTP server of the settings file
+    // (section [FTP]; passive, binary) into pDestino, which is replaced only once the
+    // whole file has arrived. Raises EErroFTP with the server's reply, or the local
+    // file's error; the old pDestino then stays as it was.
+    static void BaixarArquivo(const QString& pOrigem, const QString& pDestino, const QString& pUrl);
+
     // ---- files, archives and version information (uTSistemaArquivos.cpp)
     // Paths are Windows-form ("C:\Dorventa\exe\"). Folder arguments end with "\".
 

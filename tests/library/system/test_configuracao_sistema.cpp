@@ -72,6 +72,7 @@ TEST_F(ConfiguracaoTeste, SemArquivoCriaUmVazioEValemOsPadroes) {
     EXPECT_FALSE(C().pdv_principal());
     EXPECT_FALSE(C().agrupar_empresas());
     EXPECT_FALSE(C().data_export_qel_api().isValid());
+    EXPECT_EQ(C().ftp_porta(), 21);
 }
 
 TEST_F(ConfiguracaoTeste, ValoresMalFormadosLeemOPadrao) {
@@ -187,7 +188,8 @@ TEST_F(ConfiguracaoTeste, NovoArquivoNaOrdemDaTabelaEChavesAlheiasFicam) {
         }
     }
     EXPECT_EQ(secoes, (QStringList{"[PDV]", "[tecnico]", "[SISTEMA]", "[PEDIDO]", "[UMOVME]", "[Log de Erros]",
-                                   "[PAINEL SENHA]", "[BACKUP]", "[QEL FOOD]", "[QEL MOBILE]", "[PRODUTO]", "[RANKING]", "[PIX]"}));
+                                   "[PAINEL SENHA]", "[BACKUP]", "[QEL FOOD]", "[QEL MOBILE]", "[PRODUTO]", "[RANKING]", "[PIX]",
+                                   "[FTP]"}));
     const QStringList esperadas = {
         "chave_de_outro_programa", "pdv_id", "pdv_emp_id", "pdv_descricao", "pdv_impressora_modelo",
         "pdv_impressora_porta", "pdv_impressora_velocidade", "pdv_impressora_pasta", "pdv_impressora_imprime_logo",
@@ -202,7 +204,8 @@ TEST_F(ConfiguracaoTeste, NovoArquivoNaOrdemDaTabelaEChavesAlheiasFicam) {
         "backup_automatico", "qtd_backups", "diario", "qel_food_quantidade_vias", "qel_food_menus",
         "qel_food_enviar_composicao", "qel_mobile_deposito_id", "qel_mobile_porta", "data_export_qel_api",
         "qel_api_validar_ean", "qel_api_exportar", "qel_api_substituir_item", "qel_api_alterar_info",
-        "caminho_busca_preco", "agrupar_empresas", "host_gateway"};
+        "caminho_busca_preco", "agrupar_empresas", "host_gateway", "ftp_servidor", "ftp_porta", "ftp_usuario",
+        "ftp_senha"};
     EXPECT_EQ(chaves, esperadas);
     const QString texto = TextFiles::fromWindows1252(Ler());
     EXPECT_TRUE(texto.contains(QLatin1String("pdv_usa_sem_impressora=1\r\n")));
@@ -236,7 +239,8 @@ TEST_F(ConfiguracaoTeste, AlterarRegistroProtegeOsSegredos) {
     } casos[] = {{"SISTEMA", "bd_senha", &TConfiguracaoSistema::sistema_bd_senha},
                  {"SISTEMA", "chave_instalacao", &TConfiguracaoSistema::sistema_chave_instalacao},
                  {"PDV", "pdv_nfc_token", &TConfiguracaoSistema::pdv_nfc_token},
-                 {"tecnico", "ultimo_login_senha", &TConfiguracaoSistema::ultimo_login_senha}};
+                 {"tecnico", "ultimo_login_senha", &TConfiguracaoSistema::ultimo_login_senha},
+                 {"FTP", "ftp_senha", &TConfiguracaoSistema::ftp_senha}};
     for (const auto& c : casos) {
         const QString segredo = QStringLiteral("segredo de ") + QLatin1String(c.chave);
         TConfiguracaoSistema().AlterarRegistro(QLatin1String(c.secao), QLatin1String(c.chave), segredo);
