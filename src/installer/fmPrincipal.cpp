@@ -230,6 +230,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent, TInteracao* interacao) : QWidget(p
         FInteracao = FInteracaoPropria.get();
     }
     criarControles();
+    criarClienteFTP();
     protegido([this] { FormCreate(); });
 }
 

@@ -6,6 +6,8 @@
 //   fmPrincipalScripts.cpp     batch files, the runner, CAPICOM, data resources
 //   fmPrincipalAtalhos.cpp     desktop shortcuts
 //   fmPrincipalInstalacao.cpp  the installation run
+//   fmPrincipalFTP.cpp         FTP transfer with progress
+#include "ClienteFTP.h"
 #include "uFasesInstalacao.h"
 
 #include <QDialog>
@@ -168,6 +170,14 @@ public:
     // Desktop shortcuts.
     void CriarAtalho();
 
+    // FTP transfer with progress. The caller sets the client's server and login;
+    // BaixarArquivo connects it when it is not connected, and the connection stays
+    // for later transfers. pDestino is a Windows-form local path, replaced only once
+    // the whole file has arrived.
+    std::unique_ptr<TClienteFTP> FIdFTP;
+    void BaixarArquivo(const QString& pOrigem, const QString& pDestino, const QString& pUrl);
+    void FIdFTPWork(TClienteFTP* ASender, TClienteFTP::TModoTrabalho AWorkMode, std::int64_t AWorkCount);
+
     // The user's desktop folder, as the shell gives it.
     QString Desktop();
     // The 64-bit test of the native system.
@@ -181,7 +191,8 @@ public:
     QString FNomeArquivo;
     bool FAtualizado = false;
     bool FBaixandoArquivo = false;
-    std::int32_t FTamanhoArquivo = 0;
+    // 64-bit, so that a file past 2 GiB still shows its size and progress.
+    std::int64_t FTamanhoArquivo = 0;
     // What the run did not install (executables, scripts, programs that could not
     // be started), listed at its end instead of the success message.
     QStringList FNaoInstalados;
@@ -211,6 +222,8 @@ private:
     // disabled, the focus goes to the button the user is about to press.
     void focarBotaoSeguinte(QWidget* pAntes);
     void criarModuloArmazenamento();
+    void criarClienteFTP();
+    void limparProgressoFTP();
     // Runs an event handler; an error that escapes it is shown by the error display.
     void protegido(const std::function<void()>& handler);
     std::unique_ptr<TInteracao> FInteracaoPropria;

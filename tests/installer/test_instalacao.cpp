@@ -3,6 +3,7 @@
 // The bucket is a double that fails on demand; files go to a temporary prefix
 // through the real POSIX layer; "wine" is a script that records what it runs.
 #include "PosixPlatform.h"
+#include "ServidorFTP.h"
 #include "TMemTable.h"
 #include "fmPrincipal.h"
 #include "uArmazenamento.h"
@@ -789,6 +790,147 @@ TEST_F(InstaladorTest, FilesAreKeptWhenTheirReplacementFails) {
     w.BaixarInstalar("PDV.exe");
     EXPECT_EQ(ler(host("C:\\Dorventa\\exe\\") + "PDV.exe"), "20.24.10.01:PDV.exe");
     EXPECT_EQ(ler(host("C:\\Dorventa\\exe\\util\\") + "PDV.exe"), "copia antiga");
+}
+
+// ---------------------------------------------------------------- FTP transfer with progress
+
+// The window's FTP client against the local FTP service (scripts/services/ftp.sh). Each
+// progress event is recorded as the window shows it just before and just after its
+// handler runs.
+class InstaladorFTPTest : public InstaladorTest {
+protected:
+    struct Evento {
+        bool baixando;
+        qint64 contagem;
+        QString antes, depois;
+        int barra, maximo;
+        bool visivel;
+    };
+    void SetUp() override {
+        InstaladorTest::SetUp();
+        REQUER_FTP(servidor);
+        pasta = servidor.PastaPropria(QStringLiteral("instalador"));
+        mil = QByteArray(1000, Qt::Uninitialized);
+        for (int i = 0; i < 1000; ++i) mil[i] = static_cast<char>(i * 7 + i / 13);
+        servidor.Colocar(pasta + "/mil.bin", mil);
+    }
+    void TearDown() override {
+        QDir(servidor.Raiz + '/' + pasta).removeRecursively();
+        InstaladorTest::TearDown();
+    }
+    TfrmPrincipal& abrirFTP() {
+        auto& w = abrir();
+        w.FIdFTP->Host = servidor.Host;
+        w.FIdFTP->Porta = servidor.Porta;
+        w.FIdFTP->Usuario = servidor.Usuario;
+        w.FIdFTP->setSenha(servidor.Senha);
+        w.FIdFTP->OnWork = [this, &w](TClienteFTP::TModoTrabalho modo, qint64 n) {
+            Evento e{w.FBaixandoArquivo, n, w.lblDownload->text(), QString(), 0, 0, false};
+            w.FIdFTPWork(w.FIdFTP.get(), modo, n);
+            e.depois = w.lblDownload->text();
+            e.barra = w.pbDownload->value();
+            e.maximo = w.pbDownload->maximum();
+            e.visivel = !w.pbDownload->isHidden() && !w.lblDownload->isHidden();
+            eventos_ << e;
+        };
+        QDir().mkpath(host("C:\\Dorventa\\"));
+        return w;
+    }
+    void displayLimpo(TfrmPrincipal& w) {
+        EXPECT_TRUE(w.lblDownload->isHidden());
+        EXPECT_TRUE(w.pbDownload->isHidden());
+        EXPECT_EQ(w.lblDownload->text(), "");
+        EXPECT_EQ(w.pbDownload->value(), 0);
+        EXPECT_EQ(w.FTamanhoArquivo, 0);
+        EXPECT_FALSE(w.FBaixandoArquivo);
+    }
+
+    teste::ServidorFTP servidor = teste::ServidorFTP::Local();
+    QString pasta;
+    QByteArray mil;
+    QList<Evento> eventos_;
+};
+
+TEST_F(InstaladorFTPTest, ProgressOfAThousandByteFile) {
+    auto& w = abrirFTP();
+    w.FNomeArquivo = "mil.bin";
+    w.BaixarArquivo("mil.bin", "C:\\Dorventa\\mil.bin", pasta);
+    EXPECT_EQ(ler(host("C:\\Dorventa\\mil.bin")), mil);
+
+    // The listing's events come first and leave the display as it was.
+    qsizetype i = 0;
+    for (; i < eventos_.size() && !eventos_[i].baixando; ++i) {
+        EXPECT_GT(eventos_[i].contagem, 0);
+        EXPECT_EQ(eventos_[i].depois, eventos_[i].antes);
+        EXPECT_FALSE(eventos_[i].visivel);
+    }
+    EXPECT_GT(i, 0) << "no event during the listing";
+    ASSERT_LT(i, eventos_.size()) << "no event during the transfer";
+    EXPECT_EQ(eventos_[i].antes, "Baixando mil.bin: 0 de 1000");
+    const Evento& ultimo = eventos_.last();
+    EXPECT_TRUE(ultimo.baixando);
+    EXPECT_EQ(ultimo.depois, "Baixando mil.bin: 1000 de 1000");
+    EXPECT_EQ(ultimo.barra, 1000);
+    EXPECT_EQ(ultimo.maximo, 1000);
+    EXPECT_TRUE(ultimo.visivel);
+    displayLimpo(w);
+}
+
+// Every failure: the display reset and hidden, the old file untouched, the Part's
+// message; a later transfer starts from a clean display.
+TEST_F(InstaladorFTPTest, FailuresResetTheDisplayAndKeepTheOldFile) {
+    auto& w = abrirFTP();
+    const struct {
+        const char* nome;
+        const char* origem;
+        QString pasta;
+        const char* destino;
+    } casos[] = {
+        {"missing file", "nao-existe.bin", pasta, "C:\\Dorventa\\mil.bin"},
+        {"missing folder", "mil.bin", pasta + "/nao-existe", "C:\\Dorventa\\mil.bin"},
+        {"destination folder missing", "mil.bin", pasta, "C:\\Dorventa\\nao-existe\\mil.bin"},
+        {"name Windows refuses", "mil.bin", pasta, "C:\\Dorventa\\mil?.bin"},
+    };
+    gravar(host("C:\\Dorventa\\mil.bin"), "antigo");
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        w.FNomeArquivo = "mil.bin";
+        try {
+            w.BaixarArquivo(caso.origem, caso.destino, caso.pasta);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "Erro ao baixar mil.bin");
+        }
+        displayLimpo(w);
+        EXPECT_EQ(ler(host("C:\\Dorventa\\mil.bin")), "antigo");
+        EXPECT_EQ(QDir(host("C:\\Dorventa\\")).entryList(QDir::Files | QDir::Hidden), QStringList{"mil.bin"});
+    }
+    // A wrong password, then the next transfer on the same window.
+    w.FIdFTP->Desconectar();
+    w.FIdFTP->setSenha(servidor.Senha + "x");
+    EXPECT_THROW(w.BaixarArquivo("mil.bin", "C:\\Dorventa\\mil.bin", pasta), Exception);
+    displayLimpo(w);
+    w.FIdFTP->setSenha(servidor.Senha);
+    eventos_.clear();
+    w.BaixarArquivo("mil.bin", "C:\\Dorventa\\mil.bin", pasta);
+    EXPECT_EQ(ler(host("C:\\Dorventa\\mil.bin")), mil);
+    const auto primeiro = std::find_if(eventos_.begin(), eventos_.end(), [](const Evento& e) { return e.baixando; });
+    ASSERT_NE(primeiro, eventos_.end());
+    EXPECT_EQ(primeiro->antes, "Baixando mil.bin: 0 de 1000");
+}
+
+// Past 2^31 - 1 bytes the bar counts in larger units; the label keeps the exact bytes.
+TEST_F(InstaladorFTPTest, SizesPastTwoGibibytes) {
+    auto& w = abrirFTP();
+    w.FNomeArquivo = "grande.iso";
+    w.FTamanhoArquivo = 5'000'000'000LL;
+    w.FBaixandoArquivo = true;
+    w.FIdFTPWork(w.FIdFTP.get(), TClienteFTP::wmRead, 2'500'000'000LL);
+    EXPECT_EQ(w.lblDownload->text(), "Baixando grande.iso: 2500000000 de 5000000000");
+    EXPECT_EQ(w.pbDownload->value() * 2, w.pbDownload->maximum());
+    w.FIdFTPWork(w.FIdFTP.get(), TClienteFTP::wmRead, 6'000'000'000LL);  // kept within the range
+    EXPECT_EQ(w.lblDownload->text(), "Baixando grande.iso: 5000000000 de 5000000000");
+    EXPECT_EQ(w.pbDownload->value(), w.pbDownload->maximum());
 }
 
 } // namespace
