@@ -17,9 +17,9 @@ constexpr qint64 kIntervaloEventoMs = 20;
 
 CURL* Handle(void* p) { return static_cast<CURL*>(p); }
 
-bool ReplyInicio(const QString& linha) {
-    return linha.size() >= 4 && linha[0].isDigit() && linha[1].isDigit() && linha[2].isDigit() &&
-           (linha[3] == u' ' || linha[3] == u'-');
+bool InicioDeResposta(const QString& linha) {
+    const auto digito = [&](int i) { return linha[i] >= u'0' && linha[i] <= u'9'; };
+    return linha.size() >= 4 && digito(0) && digito(1) && digito(2) && (linha[3] == u' ' || linha[3] == u'-');
 }
 
 // A path relative to the login folder, or absolute, without doubled or trailing slashes.
@@ -31,6 +31,26 @@ QString Combinar(const QString& pBase, const QString& pCaminho) {
 }
 
 } // namespace
+
+void TRespostasFTP::Linha(QByteArrayView pLinha) {
+    QString linha = QString::fromUtf8(pLinha).trimmed();
+    const bool inicio = InicioDeResposta(linha);
+    if (FCodigo.isEmpty()) {
+        if (!inicio) return;
+        FCodigo = linha.left(3);
+    }
+    if (!inicio || linha[3] != u' ' || linha.left(3) != FCodigo) return;
+    FCodigo.clear();
+    linha.truncate(kMaximo);
+    for (QChar& ch : linha)
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7F) ch = u' ';
+    FUltima = linha;
+}
+
+void TRespostasFTP::Limpar() {
+    FCodigo.clear();
+    FUltima.clear();
+}
 
 class TClienteFTP::TTransferencia {
 public:
@@ -129,8 +149,7 @@ void TClienteFTP::Executar(const QByteArray& pUrl, bool pSemDados, TTransferenci
     curl_easy_setopt(c, CURLOPT_URL, pUrl.constData());
     curl_easy_setopt(c, CURLOPT_NOBODY, pSemDados ? 1L : 0L);
     FErro[0] = 0;
-    FResposta.clear();
-    FUltimaResposta.clear();
+    FRespostas.Limpar();
     FTransferencia = pTransferencia;
     if (pTransferencia) pTransferencia->Relogio.start();
     const CURLcode r = curl_easy_perform(c);
@@ -141,8 +160,8 @@ void TClienteFTP::Executar(const QByteArray& pUrl, bool pSemDados, TTransferenci
 
 void TClienteFTP::Falhar(int pCodigo) {
     // the server's refusal when there is one, else what the transport says
-    if (FUltimaResposta.size() > 4 && (FUltimaResposta[0] == u'4' || FUltimaResposta[0] == u'5'))
-        throw EErroFTP(FUltimaResposta);
+    const QString& resposta = FRespostas.Ultima();
+    if (resposta.startsWith(u'4') || resposta.startsWith(u'5')) throw EErroFTP(resposta);
     const QString motivo = FErro[0] ? QString::fromUtf8(FErro) : QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(pCodigo)));
     throw EErroFTP(motivo);
 }
@@ -201,17 +220,8 @@ void TClienteFTP::Baixar(const QString& pArquivo, const QString& pDestinoHost, c
 }
 
 size_t TClienteFTP::AoReceberResposta(char* b, size_t size, size_t n, void* self) {
-    auto* c = static_cast<TClienteFTP*>(self);
     const size_t total = size * n;
-    const QString linha = QString::fromUtf8(b, static_cast<qsizetype>(total)).trimmed();
-    const bool inicio = ReplyInicio(linha);
-    // the library also passes headers of its own (Content-Length, ...) outside replies
-    if (c->FResposta.isEmpty() && !inicio) return total;
-    c->FResposta << linha;
-    if (inicio && linha[3] == u' ' && linha.left(3) == c->FResposta.first().left(3)) {
-        c->FUltimaResposta = linha;
-        c->FResposta.clear();
-    }
+    static_cast<TClienteFTP*>(self)->FRespostas.Linha(QByteArrayView(b, static_cast<qsizetype>(total)));
     return total;
 }
 

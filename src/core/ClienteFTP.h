@@ -16,6 +16,22 @@ class EErroFTP : public Exception {
     using Exception::Exception;
 };
 
+// The server's replies as their lines arrive: one line "ddd text", or the lines from
+// "ddd-text" to "ddd text" with the same code. Lines outside a reply (the transfer
+// library's own headers) are ignored. Keeps the last line of the last whole reply,
+// without control characters and at most kMaximo characters long.
+class TRespostasFTP {
+public:
+    static constexpr qsizetype kMaximo = 512;
+    void Linha(QByteArrayView pLinha);
+    void Limpar();
+    const QString& Ultima() const { return FUltima; }
+
+private:
+    QString FCodigo;  // of the reply being read; empty between replies
+    QString FUltima;
+};
+
 class TClienteFTP {
 public:
     enum TModoTrabalho { wmRead, wmWrite };
@@ -69,8 +85,7 @@ private:
     void* FCurl = nullptr;
     QString FSenha;
     QString FPasta;
-    QStringList FResposta;       // lines of the reply being read
-    QString FUltimaResposta;     // the last complete reply of the server
+    TRespostasFTP FRespostas;
     char FErro[256] = {};
     TTransferencia* FTransferencia = nullptr;
 };
