@@ -15,7 +15,7 @@ TArquivoSubstituto::TArquivoSubstituto(const QString& pNome, const QString& pHos
 
 TArquivoSubstituto::~TArquivoSubstituto() { Abandonar(); }
 
-QIODevice& TArquivoSubstituto::Dispositivo() { return *FArquivo; }
+QFileDevice& TArquivoSubstituto::Dispositivo() { return *FArquivo; }
 
 void TArquivoSubstituto::Escrever(const char* pDados, qint64 pTamanho) {
     if (!Files::writeAll(*FArquivo, QByteArrayView(pDados, pTamanho)))

@@ -3,7 +3,7 @@
 // destination, which replaces it (flushed to disk and renamed over it) only on
 // Concluir. Until then, and after a failure or Abandonar, the destination keeps
 // what it had and no temporary file stays behind.
-#include <QIODevice>
+#include <QFileDevice>
 #include <QString>
 
 #include <memory>
@@ -20,7 +20,7 @@ public:
     TArquivoSubstituto& operator=(const TArquivoSubstituto&) = delete;
 
     // For writers that take a device (unbuffered: a short write reports the reason).
-    QIODevice& Dispositivo();
+    QFileDevice& Dispositivo();
     // Raises EInOutError with the system's reason.
     void Escrever(const char* pDados, qint64 pTamanho);
     // Puts the file in place; raises EInOutError (the destination unchanged).
