@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,8 +20,10 @@ struct Execucao {
     int codigo = -1;
 };
 
-// Runs a program, optionally feeding its standard input; times it and reads its peak memory.
-inline Execucao Rodar(const std::vector<std::string>& argv, const std::string& entrada = std::string()) {
+// Runs a program, optionally feeding its standard input and sending its standard output
+// to a file; times it and reads its peak memory.
+inline Execucao Rodar(const std::vector<std::string>& argv, const std::string& entrada = std::string(),
+                      const std::string& saida = std::string()) {
     int canal[2];
     if (::pipe(canal) != 0) return {};
     QElapsedTimer relogio;
@@ -30,6 +33,10 @@ inline Execucao Rodar(const std::vector<std::string>& argv, const std::string& e
         ::dup2(canal[0], 0);
         ::close(canal[0]);
         ::close(canal[1]);
+        if (!saida.empty()) {
+            const int f = ::open(saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (f >= 0) ::dup2(f, 1);
+        }
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
