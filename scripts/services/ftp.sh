@@ -72,8 +72,10 @@ large_file() {
     mv "$DIR/grande.bin" "$f"
     return
   fi
-  openssl enc -aes-128-ctr -K 000102030405060708090a0b0c0d0e0f -iv 00000000000000000000000000000000 -nosalt \
-    </dev/zero 2>/dev/null | head -c "$want" > "$f"
+  # head ends the pipe early: the generator's SIGPIPE is expected, the size is what counts
+  head -c "$want" < <(openssl enc -aes-128-ctr -K 000102030405060708090a0b0c0d0e0f \
+    -iv 00000000000000000000000000000000 -nosalt </dev/zero 2>/dev/null) > "$f"
+  [ "$(stat -c %s "$f")" = "$want" ] || { echo "could not make $f" >&2; exit 1; }
 }
 
 start() {
